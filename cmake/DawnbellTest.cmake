@@ -1,0 +1,28 @@
+# dawnbell_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
+#                   [TIMEOUT <seconds>] [RUN_SERIAL])
+# One QtTest executable per class, linked against the libraries (never recompiling their
+# sources), labelled with the folder it lives in (unit, gui, e2e). Every test runs with a
+# pinned locale and time zone; gui tests use the offscreen platform.
+function(dawnbell_add_test name)
+  cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dawnbell_testsupport)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "LANG=C.UTF-8" "LC_ALL=C.UTF-8" "TZ=Europe/Berlin"
+          "DAWNBELL_PORTABLE_DIR=${DAWNBELL_PORTABLE_DIR}" "DAWNBELL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(area STREQUAL "gui")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND env ${T_ENVIRONMENT})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS ${area})
+  if(T_RUN_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(area STREQUAL "unit")
+    add_dependencies(dawnbell_unit_tests ${name})
+  endif()
+endfunction()

@@ -1,0 +1,109 @@
+#include "support/VelLib.h"
+
+int StrToIntDef(const QString& text, int defaultValue)
+{
+    // Stricter than QString::toInt, which accepts surrounding blanks.
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return defaultValue;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/'))
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+QString CopyRange(const QString& text, int first, int last)
+{
+    first = std::max(first, 1);
+    if (last < first || first > text.size())
+        return QString();
+    return text.mid(first - 1, last - first + 1);
+}
+
+QString PadRightFixed(const QString& text, int width)
+{
+    return text.leftJustified(std::max(width, 0), u' ', true);
+}
+
+QString TextBefore(const QString& text, const QString& separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    return at < 0 ? text : text.left(at);
+}
+
+QString TextAfter(const QString& text, const QString& separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    return at < 0 ? QString() : text.mid(at + separator.size());
+}
+
+QString EscapeLineBreaks(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("||"));
+}
+
+QString UnescapeLineBreaks(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("||"), QStringLiteral("\r\n"));
+}
+
+QString TwoDigits(int value)
+{
+    value = std::clamp(value, 0, 65535) % 100;
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+TTrailingNumber SplitTrailingNumber(const QString& text)
+{
+    for (qsizetype at = text.size() - 2; at >= 0; --at) {
+        if (text.at(at) != u' ')
+            continue;
+        return {text.left(at), StrToIntDef(text.mid(at + 1), 0)};
+    }
+    return {};
+}
+
+QString NextDefaultLabel(const QString& word, const QStringList& labels)
+{
+    int highest = 1;
+    bool exact = false;
+    for (const QString& label : labels) {
+        const QString trimmed = label.trimmed();
+        if (trimmed == word)
+            exact = true;
+        const TTrailingNumber split = SplitTrailingNumber(trimmed);
+        if (split.Base == word && split.Number > highest)
+            highest = split.Number;
+    }
+    if (highest != 1 || exact)
+        return word + u' ' + QString::number(highest + 1);
+    return word;
+}
+
+QString GetFileVersionText(const QString& version)
+{
+    QString text = version.isEmpty() ? QStringLiteral(DAWNBELL_VERSION ".0") : version;
+    if (text.endsWith(QStringLiteral(".0")))
+        text.chop(2);
+    return text;
+}
+
+QString GetProductVersion()
+{
+    return QStringLiteral(DAWNBELL_VERSION);
+}
+
+bool FindCmdLineSwitch(const QStringList& arguments, const QString& name)
+{
+    for (const QString& argument : arguments) {
+        if (argument.size() > 1 && (argument.front() == u'-' || argument.front() == u'/') &&
+            argument.mid(1).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "support/Clock.h"
+
+#include <QByteArray>
+#include <QString>
+
+/// A clock the test sets; it stands still until set again.
+class TSettableClock : public Clock
+{
+public:
+    SysMilliseconds NowUtc() const override { return fNow; }
+    void SetUtc(SysMilliseconds now) { fNow = now; }
+    /// Sets the clock to a local wall-clock time of the pinned time zone.
+    void SetLocal(LocalSeconds local);
+
+private:
+    SysMilliseconds fNow{};
+};
+
+/// @return the local moment of a date and time, for readable test tables
+LocalSeconds LocalAt(int year, unsigned month, unsigned day, int hour = 0, int minute = 0,
+                     int second = 0);
+
+/// @return the whole content of a file, or an empty array when it cannot be read
+QByteArray ReadFileBytes(const QString& fileName);
+/// Writes bytes to a file, replacing it; fails the test when that is impossible.
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes);

@@ -1,0 +1,242 @@
+#include "TestSupport.h"
+#include "app/AppIniClass.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAppIni : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+    QString IniPath() const { return fDir.filePath(QStringLiteral("Data.ini")); }
+
+private slots:
+    void init()
+    {
+        QFile::remove(IniPath());
+    }
+
+    void missingFileReadsDefaultsAndFirstWriteCreatesIt()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("SnoozeTime"), 540), 540);
+        QCOMPARE(ini.ReadString(QStringLiteral("DefaultSoundName"), QStringLiteral("Bells")),
+                 QStringLiteral("Bells"));
+        QVERIFY(!QFile::exists(IniPath()));
+        QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QCOMPARE(ReadFileBytes(IniPath()), QByteArray("\xEF\xBB\xBF[Main]\r\nFirstStarted=1\r\n"));
+    }
+
+    void valuesRoundTripThroughTheFile()
+    {
+        {
+            TAppIni ini;
+            ini.SetFileName(IniPath());
+            ini.WriteInteger(QStringLiteral("SnoozeTime"), 300);
+            ini.WriteBool(QStringLiteral("LightTheme"), false);
+            ini.WriteString(QStringLiteral("DefaultSoundName"), QStringLiteral(" Glocke=ä "));
+        }
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("snoozetime"), 540), 300);
+        QCOMPARE(ini.ReadBool(QStringLiteral("LightTheme"), true), false);
+        QCOMPARE(ini.ReadString(QStringLiteral("DefaultSoundName"), QString()),
+                 QStringLiteral(" Glocke=ä "));
+    }
+
+    void integerEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("decimal") << QByteArray("540") << 540;
+        QTest::addRow("hexadecimal with 0x reads as its value") << QByteArray("0x21C") << 540;
+        QTest::addRow("hexadecimal with 0X reads as its value") << QByteArray("0X21c") << 540;
+        QTest::addRow("negative decimal") << QByteArray("-5") << -5;
+        QTest::addRow("text gives the default") << QByteArray("five") << 7;
+        QTest::addRow("empty gives the default") << QByteArray("") << 7;
+        QTest::addRow("bad hexadecimal gives the default") << QByteArray("0xZZ") << 7;
+        QTest::addRow("overflow gives the default") << QByteArray("99999999999") << 7;
+    }
+    void integerEncodings()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, expected);
+        WriteFileBytes(IniPath(), "\xEF\xBB\xBF[Main]\r\nValue=" + stored + "\r\n");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Value"), 7), expected);
+    }
+
+    void booleansAreAnyNonZeroInteger_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("1 is true") << QByteArray("1") << true;
+        QTest::addRow("0 is false") << QByteArray("0") << false;
+        QTest::addRow("-1 is true") << QByteArray("-1") << true;
+        QTest::addRow("a word gives the default") << QByteArray("false") << true;
+    }
+    void booleansAreAnyNonZeroInteger()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, expected);
+        WriteFileBytes(IniPath(), "[Main]\r\nFlag=" + stored + "\r\n");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadBool(QStringLiteral("Flag"), true), expected);
+    }
+
+    void fileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("rewritten");
+        const QString text = QStringLiteral("[Main]\r\nLabel=Café – über €5\r\n");
+        QTest::addRow("UTF-8 with a mark stays as it is") << "\xEF\xBB\xBF" + text.toUtf8() << false;
+        QTest::addRow("UTF-8 without a mark is read as UTF-8 and left alone") << text.toUtf8() << false;
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::addRow("UTF-16 is converted once") << utf16 << true;
+        QByteArray cp1252 = text.toLatin1();
+        cp1252.replace('?', '\x96');                  // en dash
+        cp1252[cp1252.indexOf("5") - 1] = '\x80'; // euro sign
+        QTest::addRow("Windows-1252 is converted once") << cp1252 << true;
+    }
+    void fileEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, rewritten);
+        WriteFileBytes(IniPath(), bytes);
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Label"), QString()), QStringLiteral("Café – über €5"));
+        const QByteArray after = ReadFileBytes(IniPath());
+        QCOMPARE(after != bytes, rewritten);
+        if (rewritten) {
+            QVERIFY(after.startsWith("\xEF\xBB\xBF"));
+            TAppIni again;
+            again.SetFileName(IniPath());
+            QCOMPARE(again.ReadString(QStringLiteral("Label"), QString()),
+                     QStringLiteral("Café – über €5"));
+            QCOMPARE(ReadFileBytes(IniPath()), after);
+        }
+    }
+
+    void shrinkingListLeavesNoStaleItems()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        ini.WriteList(QStringLiteral("Alarms"), {"a", "b", "c", "d", "e"});
+        QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {"x", "y", "z"}));
+        QCOMPARE(ReadFileBytes(IniPath()),
+                 QByteArray("\xEF\xBB\xBF[Main]\r\nAlarmsListCount=3\r\nAlarmsList0=x\r\n"
+                            "AlarmsList1=y\r\nAlarmsList2=z\r\n"));
+        TAppIni reread;
+        reread.SetFileName(IniPath());
+        QCOMPARE(reread.ReadList(QStringLiteral("Alarms")), QStringList({"x", "y", "z"}));
+    }
+
+    void listGapsAndMissingCount()
+    {
+        WriteFileBytes(IniPath(), "[Main]\r\nAlarmsListCount=3\r\nAlarmsList0=a\r\nAlarmsList2=c\r\n"
+                                  "OtherList0=orphan\r\n");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadList(QStringLiteral("Alarms")), QStringList({"a", "", "c"}));
+        QCOMPARE(ini.ReadList(QStringLiteral("Other")), QStringList());
+    }
+
+    void deleteReachesTheFileWithTheNextWrite()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+        ini.DeleteValue(QStringLiteral("a"));
+        QVERIFY(!ini.ValueExists(QStringLiteral("A")));
+        QVERIFY(ReadFileBytes(IniPath()).contains("A=1"));
+        ini.WriteString(QStringLiteral("B"), QStringLiteral("2"));
+        QVERIFY(!ReadFileBytes(IniPath()).contains("A=1"));
+    }
+
+    void otherSectionsAndCommentsSurviveAWrite()
+    {
+        WriteFileBytes(IniPath(), "; kept\r\n[Other]\r\nX=1\r\n[Main]\r\nY=2\r\n");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("X"), QStringLiteral("absent")), QStringLiteral("absent"));
+        ini.WriteString(QStringLiteral("Z"), QStringLiteral("3"));
+        QCOMPARE(ReadFileBytes(IniPath()),
+                 QByteArray("\xEF\xBB\xBF; kept\r\n\r\n[Other]\r\nX=1\r\n\r\n[Main]\r\nY=2\r\nZ=3\r\n"));
+    }
+
+    void unwritableFileFailsTheWriteAndKeepsTheOldFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QTemporaryDir readOnly;
+        const QString path = readOnly.filePath(QStringLiteral("Data.ini"));
+        WriteFileBytes(path, "[Main]\r\nA=1\r\n");
+        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+        TAppIni ini;
+        ini.SetFileName(path);
+        QVERIFY(!ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(ReadFileBytes(path), QByteArray("[Main]\r\nA=1\r\n"));
+    }
+
+    void placementRoundTrip_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("positionOnly");
+        QTest::addRow("normal window") << false << false;
+        QTest::addRow("maximised window keeps its normal rectangle") << true << false;
+        QTest::addRow("position only stores no size") << false << true;
+    }
+    void placementRoundTrip()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(bool, positionOnly);
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        ini.SaveFormPlacement({-20, 3000, 400, 500, maximised}, positionOnly, QStringLiteral("TMainForm"));
+        QCOMPARE(ini.ValueExists(QStringLiteral("TMainFormWidth")), !positionOnly);
+        const TPlacementRecord placed = ini.RestoreFormPlacement({10, 10, 100, 100, false}, positionOnly,
+                                                                 QStringLiteral("TMainForm"), true);
+        QCOMPARE(placed.Top, -20);
+        QCOMPARE(placed.Left, 3000);
+        QCOMPARE(placed.Height, positionOnly ? 100 : 400);
+        QCOMPARE(placed.Width, positionOnly ? 100 : 500);
+        QCOMPARE(placed.Maximised, maximised);
+        // A window that cannot be maximised stays normal whatever was stored.
+        QVERIFY(!ini.RestoreFormPlacement({}, false, QStringLiteral("TMainForm"), false).Maximised);
+    }
+
+    // A writer killed at any moment leaves the old or the new file, never a part of one.
+    void crashMidWriteLeavesAWholeFile()
+    {
+        QProcess writer;
+        writer.setProgram(QStringLiteral(DAWNBELL_CRASH_WRITER));
+        writer.setArguments({IniPath()});
+        TAppIni seed;
+        seed.SetFileName(IniPath());
+        seed.WriteList(QStringLiteral("Alarms"), QStringList(2000, QStringLiteral("seed")));
+        for (int round = 0; round < 8; ++round) {
+            writer.start();
+            QVERIFY(writer.waitForStarted());
+            QTest::qWait(30 + round * 17);
+            writer.kill();
+            writer.waitForFinished();
+            TAppIni check;
+            check.SetFileName(IniPath());
+            const QStringList items = check.ReadList(QStringLiteral("Alarms"));
+            QCOMPARE(items.size(), 2000);
+            QVERIFY(items.count(items.first()) == 2000);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppIni)
+#include "tst_appini.moc"
