@@ -26,3 +26,28 @@ LocalSeconds LocalAt(int year, unsigned month, unsigned day, int hour = 0, int m
 QByteArray ReadFileBytes(const QString& fileName);
 /// Writes bytes to a file, replacing it; fails the test when that is impossible.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+
+#include "platform/WaitableTimer.h"
+
+#include <vector>
+
+/// Records what the program armed instead of setting a real timer.
+class TFakeWaitableTimer : public WaitableTimer
+{
+public:
+    struct TArming
+    {
+        LocalSeconds Moment;
+        bool Resume = false;
+    };
+
+    bool Arm(LocalSeconds moment, bool resume) override
+    {
+        Armed.push_back({moment, resume});
+        return true;
+    }
+    /// @return the last arming, or a default one when the timer was never set
+    TArming Last() const { return Armed.empty() ? TArming{} : Armed.back(); }
+
+    std::vector<TArming> Armed;
+};
