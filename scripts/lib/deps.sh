@@ -9,7 +9,7 @@ DAWNBELL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   # run: audio decoding and output, fonts
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
-  gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools fonts-dejavu-core
+  gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools fonts-dejavu-core fonts-wqy-microhei
   # test: a real X server and tray host, a real sound server, a private bus, recorders
   xvfb xauth x11-utils xdotool trayer dbus dbus-x11 pulseaudio pulseaudio-utils
   sox libsox-fmt-mp3 lame imagemagick

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class QAbstractButton;
 
 /// The base of every window of the program. Each form puts its texts in the current language
-/// in ApplyLanguage, which runs once after construction and again after every language switch.
+/// in ApplyLanguage, which runs once after construction (create forms with MakeForm) and again
+/// after every language switch.
 class TVelForm : public QDialog
 {
     Q_OBJECT
@@ -12,5 +21,47 @@ public:
     explicit TVelForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
     /// Sets every caption of the form in the current language; safe to run any number of times.
-    virtual void ApplyLanguage() {}
+    /// The base picks a font family that can show the current language; overrides call it first.
+    virtual void ApplyLanguage();
+
+    /// Makes the client area end the scaled margins below and to the right of the button; a
+    /// form already of that size is left untouched, so resize handlers may call it freely.
+    void FitClientToButton(const QAbstractButton* button, int bottomMargin, int rightMargin);
 };
+
+/// Creates a form and translates it. A virtual call in a base constructor cannot reach the
+/// derived class, so the translation runs here, once the whole form exists.
+template <class TForm, class... TArgs>
+std::unique_ptr<TForm> MakeForm(TArgs&&... args)
+{
+    auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
+    form->ApplyLanguage();
+    return form;
+}
+
+/// @return the writing system a language needs beyond Latin: Japanese for "ja", traditional
+/// Chinese for "zh-TW", "zh-HK" and "zh-Hant", simplified Chinese for other "zh"; else Any
+QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode);
+/// @return the family of the desktop's general font when it covers the writing system, else
+/// the first installed family that does; the general font when none does
+QString FontFamilyForWritingSystem(QFontDatabase::WritingSystem system);
+
+// Placement and scaling helpers. Sizes are given at 96 dots per inch; the work area is that of
+// the screen the window is on.
+
+/// @return the screen's logical dots per inch divided by 96; 1 without a screen
+double ScaleFactor();
+/// @return pixels at 96 dpi scaled to the screen, rounded to the nearest, halves to even
+int ScaleValue(int pixels);
+/// Centres the window in its work area; a window larger than the work area ends above and left
+/// of its corner by half the excess.
+void CenterFormOnWorkArea(QWidget* form);
+/// Moves a normal window so that it lies inside its work area, aligned left and top when larger.
+void KeepFormOnScreen(QWidget* form);
+/// Brings a visible window to the front and gives it the keyboard focus.
+void BringWindowToFront(QWidget* form);
+
+/// @return black or white, whichever reads better on the background
+QColor ContrastTextColor(const QColor& background);
+/// @return a light red on a dark background, a strong red on a light one
+QColor AlertTextColor(const QColor& background);

@@ -1,0 +1,150 @@
+#include "lang/VelLanguages.h"
+#include "ui/VelForms.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+namespace
+{
+/// A form that counts its translations and its resizes.
+class TCountingForm : public TVelForm
+{
+public:
+    TCountingForm()
+    {
+        btnLast = new QPushButton(QStringLiteral("Last"), this);
+        btnLast->setGeometry(300, 80, 75, 25);
+    }
+    void ApplyLanguage() override
+    {
+        TVelForm::ApplyLanguage();
+        ++Translations;
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ++Resizes;
+        TVelForm::resizeEvent(event);
+    }
+
+    QPushButton* btnLast;
+    int Translations = 0;
+    int Resizes = 0;
+};
+
+class TestVelForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        Lang().Code = QStringLiteral("en");
+        Lang().EastAsian = false;
+    }
+
+    void MakeFormTranslatesOnce()
+    {
+        const auto form = MakeForm<TCountingForm>();
+        QCOMPARE(form->Translations, 1);
+        form->ApplyLanguage();
+        QCOMPARE(form->Translations, 2);
+    }
+
+    void LanguageWritingSystem_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("system");
+        QTest::addRow("Japanese") << "ja" << int(QFontDatabase::Japanese);
+        QTest::addRow("Chinese of the mainland") << "zh-CN" << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("bare Chinese is simplified") << "zh" << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("Chinese of Taiwan with underscore") << "zh_TW" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("Chinese of Hong Kong") << "zh-HK" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("traditional script tag") << "zh-Hant" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("German needs nothing more") << "de" << int(QFontDatabase::Any);
+        QTest::addRow("a code merely starting with ja is no Japanese") << "jav" << int(QFontDatabase::Any);
+    }
+    void LanguageWritingSystem()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, system);
+        QCOMPARE(int(::LanguageWritingSystem(code)), system);
+    }
+
+    void EastAsianLanguageGetsCoveringFontAndLosesItAgain()
+    {
+        if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+            QFAIL("no font for Japanese is installed; the set-up script installs one");
+        Lang().Code = QStringLiteral("ja");
+        Lang().EastAsian = true;
+        const auto form = MakeForm<TCountingForm>();
+        QVERIFY(QFontDatabase::writingSystems(form->font().family()).contains(QFontDatabase::Japanese));
+        QVERIFY(QFontDatabase::writingSystems(form->btnLast->font().family())
+                    .contains(QFontDatabase::Japanese));
+
+        Lang().Code = QStringLiteral("en");
+        Lang().EastAsian = false;
+        form->ApplyLanguage();
+        QCOMPARE(form->font().family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    }
+
+    void FitClientToButton()
+    {
+        TCountingForm form;
+        form.resize(200, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        form.FitClientToButton(form.btnLast, 13, 21);
+        QCOMPARE(form.size(), QSize(300 + 75 + ScaleValue(21), 80 + 25 + ScaleValue(13)));
+
+        // In place already: no resize, so a resize handler calling it cannot loop.
+        QCoreApplication::processEvents();
+        const int resizes = form.Resizes;
+        form.FitClientToButton(form.btnLast, 13, 21);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.Resizes, resizes);
+    }
+
+    void ContrastAndAlertColours_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("alert");
+        QTest::addRow("white background") << QColor(Qt::white) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+        QTest::addRow("black background") << QColor(Qt::black) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("mid grey 128 is dark") << QColor(128, 128, 128) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("grey 129 is light") << QColor(129, 129, 129) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+        QTest::addRow("pure blue is light by weight") << QColor(0, 0, 255) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("pure yellow is light") << QColor(255, 255, 0) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+    }
+    void ContrastAndAlertColours()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        QFETCH(QColor, alert);
+        QCOMPARE(ContrastTextColor(background), text);
+        QCOMPARE(AlertTextColor(background), alert);
+    }
+
+    void CenterAndKeepOnWorkArea()
+    {
+        QWidget form;
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        form.resize(work.width() + 200, 100);
+        CenterFormOnWorkArea(&form);
+        QCOMPARE(form.frameGeometry().left(), work.left() - 100);
+        QCOMPARE(form.frameGeometry().top(), work.top() + (work.height() - 100) / 2);
+
+        KeepFormOnScreen(&form);
+        QCOMPARE(form.frameGeometry().left(), work.left());
+
+        form.resize(100, 100);
+        form.move(work.right() - 50, work.bottom() - 20);
+        KeepFormOnScreen(&form);
+        QCOMPARE(form.frameGeometry().bottomRight(), work.bottomRight());
+    }
+};
+} // namespace
+
+QTEST_MAIN(TestVelForms)
+#include "tst_velforms.moc"
