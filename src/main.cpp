@@ -1,7 +1,53 @@
+#include "app/AppFrame.h"
+#include "support/Clock.h"
+#include "support/VelLib.h"
+#include "support/VelLibLog.h"
+#include "ui/Main.h"
+
 #include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// Qt's own diagnostics are for support cases: they go to the DEBUG log, never to the user's
+// terminal.
+void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        WriteLog(QStringLiteral("Qt: ") + message);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The log starts before the application object, so that nothing Qt says while it starts
+    // reaches the terminal.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    TAppFrame frame;
+    frame.Initialize(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+    InitLog(frame.ExeFolder, FindCmdLineSwitch(arguments, QStringLiteral("DEBUG")));
+    qInstallMessageHandler(LogQtMessage);
+
     QApplication app(argc, argv);
-    return 0;
+    Q_INIT_RESOURCE(dawnbell);
+    QApplication::setApplicationName(QStringLiteral("Dawnbell"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dawnbell"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    LogSystemInfo(screen ? screen->size() : QSize());
+
+    Clock clock;
+    TMainForm mainForm(frame, clock);
+    mainForm.StartUp();
+    // Without a tray to come back from, a hidden window would leave the user no way in.
+    if (frame.AppIni.ReadBool(QStringLiteral("TMainFormVisible"), true) ||
+        !QSystemTrayIcon::isSystemTrayAvailable())
+        mainForm.show();
+    return QApplication::exec();
 }

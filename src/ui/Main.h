@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/VelForms.h"
+
+#include <QTimer>
+
+class Clock;
+class QAction;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QSystemTrayIcon;
+class SessionEndWatch;
+struct TAppFrame;
+
+/// The main window: the alarm list, the commands, the tray icon and the program's start-up and
+/// shutdown. Closing it only hides it; the program lives on in the tray.
+class TMainForm : public TVelForm
+{
+    Q_OBJECT
+
+public:
+    TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void ApplyLanguage() override;
+    /// Runs once after every form exists: options, alarm list, placement, clocks.
+    void StartUp();
+    /// Ends the program; with save, the list, the floating-window flag and the placement are
+    /// written first (never in a process that is giving way to another instance).
+    void CloseProgram(bool save);
+    /// Writes the alarm list, the floating-window flag and the main window placement.
+    void SaveState();
+    /// Shows the window if hidden and brings it to the front.
+    void pmitOpenClick();
+
+    QSystemTrayIcon* trayMain = nullptr;
+    QAction* actExit = nullptr;
+    QAction* pmitOpen = nullptr;
+    QAction* miShowFloatingWindow = nullptr;
+    QMenu* pmTray = nullptr;
+    QMenu* miFile = nullptr;
+    QMenu* miOptions = nullptr;
+    QMenuBar* mmMain = nullptr;
+    QListView* lbAlarmView = nullptr;
+    QTimer tmrCaption;
+    QTimer tmrLazySaveSettings;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void UpdateCaption();
+    void tmrCaptionTimer();
+    void tmrLazySaveSettingsTimer();
+    void trayMainClick();
+    void miShowFloatingWindowClick();
+    void RestartLazySave();
+    void SessionQueryEnd();
+    void SessionEnd();
+
+    TAppFrame& fFrame;
+    Clock& fClock;
+    SessionEndWatch* fSessionEnd = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "PortableProgram.h"
+#include "XDisplay.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+// The real program on a real X server with a tray host: start-up, the tray icon, showing and
+// hiding, the lazy placement save, and the orderly end on a signal or the Exit command.
+class TestFrameE2E : public QObject
+{
+    Q_OBJECT
+
+    static QString MainWindowTitle() { return QStringLiteral(" - Dawnbell$"); }
+
+    static QStringList MainWindows(TPortableProgram& program)
+    {
+        return VisibleWindows(program.Process().processId(), MainWindowTitle());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QFAIL("needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
+    }
+
+    void startShowsWindowAndTrayIconWithoutWarnings()
+    {
+        TPortableProgram program;
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TrayIconRect(QStringLiteral("dawnbell")).isEmpty(), 10000);
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QCOMPARE(program.Output(), QString());
+    }
+
+    void movedWindowIsSavedLazilyAndOnTermination()
+    {
+        TPortableProgram program;
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        const QString window = MainWindows(program).first();
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("210"),
+                                            QStringLiteral("160")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("TMainFormLeft")), QStringLiteral("210"), 10000);
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormTop")), QStringLiteral("160"));
+
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), window, QStringLiteral("500"),
+                                            QStringLiteral("380")});
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        // The end saves at once, without waiting for the lazy save.
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormWidth")), QStringLiteral("500"));
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormHeight")), QStringLiteral("380"));
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
+
+        TPortableProgram::RestartIn(program);
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        const QString geometry = RunTool(QStringLiteral("xdotool"),
+                                         {QStringLiteral("getwindowgeometry"), MainWindows(program).first()});
+        QVERIFY2(geometry.contains(QStringLiteral("Position: 210,160")), qPrintable(geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Geometry: 500x380")), qPrintable(geometry));
+        QVERIFY(program.Signal(SIGINT));
+    }
+
+    void trayTogglesTheWindowAndHiddenStaysHiddenAcrossARestart()
+    {
+        TPortableProgram program;
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        QRect icon;
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(), 10000);
+        ClickAt(icon.center(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 0, 10000);
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
+        QVERIFY(program.Signal(SIGHUP));
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
+
+        TPortableProgram::RestartIn(program);
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(), 15000);
+        QVERIFY(MainWindows(program).isEmpty());
+        ClickAt(icon.center(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 10000);
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
+
+        // Exit from the tray menu: the last item of the menu.
+        ClickAt(icon.center(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(program.Process().processId(), QStringLiteral(".*")).size() > 1, 10000);
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        QVERIFY(program.Process().waitForFinished(10000));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
+        QVERIFY(!program.IniValue(QStringLiteral("TMainFormLeft")).isNull());
+    }
+
+    void unwritableFolderRunsOnDefaultsWithoutComplaint()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the program as another user");
+        TPortableProgram program;
+        QFile::setPermissions(program.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther);
+        program.RunAsNobody();
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QVERIFY(!QFile::exists(program.IniPath()));
+        QCOMPARE(program.Output(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFrameE2E)
+#include "tst_frame_e2e.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+/// A copy of the built program in a portable folder of its own (the program keeps Data.ini
+/// beside its binary), started and stopped as a real process.
+class TPortableProgram
+{
+public:
+    /// Copies the binary from DAWNBELL_PORTABLE_DIR into a new temporary folder.
+    TPortableProgram();
+    ~TPortableProgram();
+    TPortableProgram(const TPortableProgram&) = delete;
+    TPortableProgram& operator=(const TPortableProgram&) = delete;
+
+    QString Folder() const { return fDir.path(); }
+    QString Binary() const;
+    QString IniPath() const;
+    /// @return the settings file's text without its byte-order mark
+    QString IniText() const;
+    /// @return the value of a key in the settings file, or a null string
+    QString IniValue(const QString& key) const;
+
+    /// Starts the program; the environment adds to the test's own.
+    /// @return whether the process started
+    bool Start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {});
+    /// Starts the program in the same folder again, after it ended.
+    static bool RestartIn(TPortableProgram& program) { return program.Start(program.fArguments); }
+    /// Sends a signal and waits for the end.
+    /// @return whether the process ended within the time
+    bool Signal(int signal, int timeoutMs = 10000);
+    QProcess& Process() { return fProcess; }
+    /// @return everything the program printed so far
+    QString Output();
+    /// Later starts run the program as the unprivileged user nobody.
+    void RunAsNobody();
+
+private:
+    QStringList fRunAs;
+    QStringList fArguments;
+    QString fOutput;
+    QTemporaryDir fDir;
+    QProcess fProcess;
+};
