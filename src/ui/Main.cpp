@@ -120,8 +120,8 @@ void TMainForm::FormShow()
 {
     fFrame.AppIni.WriteBool(QStringLiteral("TMainFormVisible"), true);
     UpdateCaption();
-    FitFormToWorkArea(*this);
-    KeepFormOnScreen(*this);
+    FitFormToWorkArea(this);
+    KeepFormOnScreen(this);
 }
 
 void TMainForm::FormClose()

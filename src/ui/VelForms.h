@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QColor>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QString>
+
+#include "ui/VelLibWindows.h"
 
 #include <memory>
 #include <utility>
@@ -45,23 +46,3 @@ QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode);
 /// @return the family of the desktop's general font when it covers the writing system, else
 /// the first installed family that does; the general font when none does
 QString FontFamilyForWritingSystem(QFontDatabase::WritingSystem system);
-
-// Placement and scaling helpers. Sizes are given at 96 dots per inch; the work area is that of
-// the screen the window is on.
-
-/// @return the screen's logical dots per inch divided by 96; 1 without a screen
-double ScaleFactor();
-/// @return pixels at 96 dpi scaled to the screen, rounded to the nearest, halves to even
-int ScaleValue(int pixels);
-/// Centres the window in its work area; a window larger than the work area ends above and left
-/// of its corner by half the excess.
-void CenterFormOnWorkArea(QWidget* form);
-/// Moves a normal window so that it lies inside its work area, aligned left and top when larger.
-void KeepFormOnScreen(QWidget* form);
-/// Brings a visible window to the front and gives it the keyboard focus.
-void BringWindowToFront(QWidget* form);
-
-/// @return black or white, whichever reads better on the background
-QColor ContrastTextColor(const QColor& background);
-/// @return a light red on a dark background, a strong red on a light one
-QColor AlertTextColor(const QColor& background);

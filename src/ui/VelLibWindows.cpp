@@ -25,33 +25,39 @@ QRect OuterRect(const QWidget& form)
 
 } // namespace
 
-void KeepFormOnScreen(QWidget& form)
+void KeepFormOnScreen(QWidget* form)
 {
-    if (form.isMinimized() || form.isMaximized())
+    if (!form)
         return;
-    const QRect work = WorkAreaOf(form);
+    if (form->isMinimized() || form->isMaximized())
+        return;
+    const QRect work = WorkAreaOf(*form);
     if (work.isEmpty())
         return;
-    form.move(KeepRectOnScreen(OuterRect(form), work).topLeft());
+    form->move(KeepRectOnScreen(OuterRect(*form), work).topLeft());
 }
 
-void FitFormToWorkArea(QWidget& form)
+void FitFormToWorkArea(QWidget* form)
 {
-    const QRect work = WorkAreaOf(form);
+    if (!form)
+        return;
+    const QRect work = WorkAreaOf(*form);
     if (work.isEmpty())
         return;
-    const QRect outer = OuterRect(form);
+    const QRect outer = OuterRect(*form);
     const QRect fitted = FitRectToWorkArea(outer, work);
     // The window frame stays; only the client area gives up what does not fit.
-    form.resize(form.width() - (outer.width() - fitted.width()),
-                form.height() - (outer.height() - fitted.height()));
+    form->resize(form->width() - (outer.width() - fitted.width()),
+                form->height() - (outer.height() - fitted.height()));
 }
 
-void CenterFormOnWorkArea(QWidget& form)
+void CenterFormOnWorkArea(QWidget* form)
 {
-    const QRect work = WorkAreaOf(form);
+    if (!form)
+        return;
+    const QRect work = WorkAreaOf(*form);
     if (!work.isEmpty())
-        form.move(CenterRectOnWorkArea(OuterRect(form), work).topLeft());
+        form->move(CenterRectOnWorkArea(OuterRect(*form), work).topLeft());
 }
 
 double ScaleFactor()

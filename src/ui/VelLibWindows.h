@@ -9,11 +9,11 @@ class QWidget;
 // screen the form is on.
 
 /// Moves a normal form inside the work area; minimised and maximised forms stay as they are.
-void KeepFormOnScreen(QWidget& form);
+void KeepFormOnScreen(QWidget* form);
 /// Shrinks the form to at most the work area's size.
-void FitFormToWorkArea(QWidget& form);
+void FitFormToWorkArea(QWidget* form);
 /// Centres the form on the work area.
-void CenterFormOnWorkArea(QWidget& form);
+void CenterFormOnWorkArea(QWidget* form);
 /// @return the screen's dots per inch divided by 96; 1 when the screen reports none
 double ScaleFactor();
 /// @return a size given at 96 dots per inch in pixels of the screen

@@ -39,7 +39,7 @@ private slots:
         QWidget form;
         form.resize(300, 200);
         form.move(5000, 5000);
-        KeepFormOnScreen(form);
+        KeepFormOnScreen(&form);
         const QRect work = form.screen()->availableGeometry();
         QVERIFY(work.contains(QRect(form.pos(), form.size())));
     }
