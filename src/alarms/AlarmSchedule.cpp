@@ -1,0 +1,201 @@
+#include "alarms/AlarmSchedule.h"
+
+#include "alarms/AlarmSort.h"
+#include "alarms/AlarmTexts.h"
+#include "alarms/AlarmTimers.h"
+#include "alarms/NextOccurrence.h"
+#include "app/AlarmListStorage.h"
+
+#include <algorithm>
+
+using namespace std::chrono;
+
+namespace {
+
+const QString ProductName = QStringLiteral("Dawnbell");
+
+} // namespace
+
+TAlarmSchedule::TAlarmSchedule(TAppIni* appIni, const Clock& clock, WaitableTimer& alarmTimer,
+                               WaitableTimer& wakeTimer, QObject* parent)
+    : QObject(parent), fAppIni(appIni), fClock(clock), fAlarmTimer(alarmTimer),
+      fWakeTimer(wakeTimer), fAlarms(clock), fSelection(&fAlarms),
+      fSoundDisplayName([](const QString& sound) { return sound; }), fTrayHint(ProductName)
+{
+}
+
+QString TAlarmSchedule::TrayIconName() const
+{
+    return fDueAlarmIndex == -1 ? QStringLiteral("ZTRAYSTOP") : QStringLiteral("MAINICON");
+}
+
+void TAlarmSchedule::SetSoundDisplayName(std::function<QString(const QString&)> displayName)
+{
+    fSoundDisplayName = std::move(displayName);
+}
+
+void TAlarmSchedule::RefreshAlarms()
+{
+    if (fTerminating)
+        return;
+    SortAlarmLines();
+    SaveAlarmList(fAppIni, fAlarms.Lines());
+
+    fDueAlarmIndex = -1;
+    const sys_seconds nowUtc = time_point_cast<seconds>(fClock.NowUtc());
+    const LocalSeconds now = UtcToLocal(nowUtc);
+    ParkTimer(fAlarmTimer, now);
+    ParkTimer(fWakeTimer, now);
+    fNextAlarms.clear();
+
+    std::vector<TAlarmItem> items = CollectOccurrences(now, nowUtc);
+    // Stable, so that of alarms due at the same moment the one higher in the list comes first.
+    std::stable_sort(items.begin(), items.end(), [](const TAlarmItem& a, const TAlarmItem& b) {
+        return a.Occurrence < b.Occurrence;
+    });
+
+    bool wakeArmed = false;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const TAlarmItem& item = items[k];
+        if (fNextAlarms.size() < 3)
+            fNextAlarms.push_back({NextAlarmEntryText(item), item.LineIndex, item.Occurrence});
+        if (k == 0) {
+            fDueAlarmIndex = item.LineIndex;
+            ArmTimer(fAlarmTimer, false, item.Occurrence);
+        }
+        if (!wakeArmed && item.Wakeup) {
+            ArmTimer(fWakeTimer, true, WakeMoment(item.Occurrence));
+            wakeArmed = true;
+        }
+        if (fNextAlarms.size() == 3 && wakeArmed)
+            break;
+    }
+
+    fTrayHint = fNextAlarms.empty() ? ProductName : fNextAlarms.front().Text;
+    emit Refreshed();
+}
+
+std::vector<TAlarmSchedule::TAlarmItem>
+TAlarmSchedule::CollectOccurrences(LocalSeconds now, sys_seconds nowUtc) const
+{
+    std::vector<TAlarmItem> items;
+    items.reserve(std::size_t(fAlarms.Count()) * 3);
+    const QStringList& lines = fAlarms.Lines();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (!ReadLineEnabled(line))
+            continue;
+        const TRepeatKind kind = ReadLineRepeatKind(line);
+        const TWeekDays days = ReadLineDays(line);
+        const TimeOfDay time = ReadLineTime(line, fClock);
+        const LocalSeconds date = ReadLineDate(line, fClock);
+        const LocalSeconds skip = ReadLineSkipDateTime(line, fClock);
+        const bool wakeup = ReadLineWakeup(line);
+
+        LocalSeconds first = NextOccurrence(kind, days, time, date, skip > now ? skip : now);
+        // In the repeated hour of a fall-back night an occurrence can be ahead by the clock on
+        // the wall and yet have rung already, in the first pass of that hour.
+        while (first != LocalSeconds{} && OccurrencePassed(first, now, nowUtc))
+            first = NextOccurrence(kind, days, time, date, first);
+        if (first == LocalSeconds{})
+            continue;
+        items.push_back({i, first, wakeup});
+        if (kind == rkOneTime || (kind == rkWeekly && days == TWeekDays{}))
+            continue;
+        const LocalSeconds second = NextOccurrence(kind, days, time, date, first);
+        items.push_back({i, second, wakeup});
+        items.push_back({i, NextOccurrence(kind, days, time, date, second), wakeup});
+    }
+    return items;
+}
+
+QString TAlarmSchedule::NextAlarmEntryText(const TAlarmItem& item) const
+{
+    const QString& line = fAlarms.Lines().at(item.LineIndex);
+    QString text = NextAlarmText(item.Occurrence) + QStringLiteral(" - ") +
+                   ReadLineLabel(line).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const QString sound = ReadLineSound(line);
+    if (!sound.isEmpty())
+        text += QStringLiteral(" / ") + fSoundDisplayName(sound);
+    return text;
+}
+
+void TAlarmSchedule::SortAlarmLines()
+{
+    const QString selected = SelectedAlarmLine();
+    const QStringList sorted = SortedAlarmLines(fAlarms.Lines(), fArrangeBy, fClock);
+    if (sorted == fAlarms.Lines())
+        return;
+    fAlarms.ReplaceAll(sorted);
+    if (!selected.isEmpty())
+        SelectLine(int(sorted.indexOf(selected)));
+}
+
+int TAlarmSchedule::SelectedIndex() const
+{
+    const QModelIndexList rows = fSelection.selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+QString TAlarmSchedule::SelectedAlarmLine() const
+{
+    return fAlarms.Line(SelectedIndex());
+}
+
+void TAlarmSchedule::SelectLine(int index)
+{
+    if (index < 0 || index >= fAlarms.Count()) {
+        fSelection.clearSelection();
+        return;
+    }
+    fSelection.setCurrentIndex(fAlarms.index(index), QItemSelectionModel::ClearAndSelect);
+}
+
+void TAlarmSchedule::StoreLine(int index, const TAlarmRecord& alarm)
+{
+    fAlarms.SetLine(index, EncodeAlarmLine(alarm));
+}
+
+void TAlarmSchedule::actEnableExecute()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    emit DismissAlarmRequested();
+    TAlarmRecord alarm = DecodeAlarmLine(fAlarms.Line(index), fClock);
+    alarm.Enabled = !alarm.Enabled;
+    alarm.SkipDateTime = {};
+    StoreLine(index, alarm);
+    RefreshAlarms();
+}
+
+void TAlarmSchedule::actSkipNextAlarmExecute()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    TAlarmRecord alarm = DecodeAlarmLine(fAlarms.Line(index), fClock);
+    if (alarm.SkipDateTime != LocalSeconds{} && alarm.SkipDateTime > NowToSecond(fClock))
+        alarm.SkipDateTime = {};
+    else if (alarm.Enabled)
+        alarm.SkipDateTime = NextOccurrenceFromNow(alarm, fClock);
+    else
+        alarm.SkipDateTime = {};
+    StoreLine(index, alarm);
+    RefreshAlarms();
+}
+
+TAlarmActionsState TAlarmSchedule::UpdateAlarmActions() const
+{
+    TAlarmActionsState state;
+    const QString line = SelectedAlarmLine();
+    if (fAlarms.Count() == 0 || SelectedIndex() < 0)
+        return state;
+    state.EnableEnabled = true;
+    state.EnableChecked = ReadLineEnabled(line);
+    const LocalSeconds skip = ReadLineSkipDateTime(line, fClock);
+    state.SkipNextAlarmChecked = skip != LocalSeconds{} && skip > NowToSecond(fClock);
+    state.SkipNextAlarmEnabled = state.EnableChecked;
+    state.ItemCommandsEnabled = true;
+    return state;
+}

@@ -1,0 +1,89 @@
+#include "app/AlarmListStorage.h"
+
+#include "alarms/AlarmLine.h"
+#include "alarms/AlarmSchedule.h"
+#include "app/AppIniClass.h"
+#include "lang/VelLanguages.h"
+#include "support/TextFile.h"
+#include "support/VelLibLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString AlarmsPrefix = QStringLiteral("Alarms");
+const QString BackupExtension = QStringLiteral("alm");
+
+} // namespace
+
+QStringList LoadAlarmList(TAppIni& appIni, const Clock& clock)
+{
+    QStringList lines = appIni.ReadList(AlarmsPrefix);
+    if (NormalizeAlarmList(lines, clock))
+        appIni.WriteList(AlarmsPrefix, lines);
+    return lines;
+}
+
+bool SaveAlarmList(TAppIni* appIni, const QStringList& lines)
+{
+    return appIni != nullptr && appIni->WriteList(AlarmsPrefix, lines);
+}
+
+QString BackupFileName(const QString& chosen)
+{
+    if (QFileInfo(chosen).suffix().isEmpty())
+        return chosen + u'.' + BackupExtension;
+    return chosen;
+}
+
+QString BackupFileFilter()
+{
+    return Lang().Translate(112, QStringLiteral("Backups")) + QStringLiteral(" (*.") +
+           BackupExtension + QStringLiteral(");;") +
+           Lang().Translate(110, QStringLiteral("All files")) + QStringLiteral(" (*)");
+}
+
+QStringList BackupLines(const QByteArray& bytes)
+{
+    return SplitTextLines(DecodeText(bytes).Text);
+}
+
+bool SaveAlarmBackup(const QString& fileName, const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    const bool written = WriteTextFileAtomically(fileName, text);
+    if (!written)
+        WriteLog(QStringLiteral("Cannot write the backup file ") + fileName);
+    return written;
+}
+
+std::optional<QStringList> ReadAlarmBackup(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WriteLog(QStringLiteral("Cannot read the backup file ") + fileName + QStringLiteral(": ") +
+                 file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        WriteLog(QStringLiteral("Cannot read the backup file ") + fileName + QStringLiteral(": ") +
+                 file.errorString());
+        return std::nullopt;
+    }
+    return BackupLines(bytes);
+}
+
+bool LoadAlarmBackup(const QString& fileName, TAlarmSchedule& schedule)
+{
+    std::optional<QStringList> lines = ReadAlarmBackup(fileName);
+    if (!lines)
+        return false;
+    NormalizeAlarmList(*lines, schedule.GetClock());
+    schedule.Alarms().ReplaceAll(*lines);
+    schedule.RefreshAlarms();
+    return true;
+}
