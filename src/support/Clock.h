@@ -26,6 +26,6 @@ public:
 
 /// @return the local wall-clock time of a UTC moment, per the C library's time zone
 LocalSeconds UtcToLocal(std::chrono::sys_seconds utc);
-/// @return the UTC moment of a local wall-clock time (mktime with tm_isdst = -1: a time in a
-/// skipped hour moves forward, an ambiguous one takes the first, daylight-saving, occurrence)
+/// @return the UTC moment of a local wall-clock time: of a time that occurs twice (the clock
+/// falls back) the first; of a time the clock skips the moment it jumps past it
 std::chrono::sys_seconds LocalToUtc(LocalSeconds local);

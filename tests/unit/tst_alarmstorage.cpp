@@ -1,0 +1,205 @@
+#include "TestSupport.h"
+#include "alarms/AlarmSchedule.h"
+#include "app/AlarmListStorage.h"
+#include "app/AppIniClass.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono;
+
+namespace {
+
+QString Line(const QString& label, int hour, LocalSeconds skip = {})
+{
+    TAlarmRecord alarm;
+    alarm.RepeatKind = rkDaily;
+    alarm.Time = hours(hour);
+    alarm.Label = label;
+    alarm.SkipDateTime = skip;
+    return EncodeAlarmLine(alarm);
+}
+
+/// A line of the older layout: 07:30 on weekdays, label "Old", sound "Alarm1".
+QString LegacyLine()
+{
+    return QStringLiteral(" 450") + QStringLiteral("110011111011180 12") + QStringLiteral("    ") +
+           QStringLiteral("Old").leftJustified(300, u' ') + QStringLiteral("Alarm1");
+}
+
+} // namespace
+
+class TestAlarmStorage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<TAppIni> fIni;
+    TSettableClock fClock;
+    TFakeWaitableTimer fAlarmTimer;
+    TFakeWaitableTimer fWakeTimer;
+    std::unique_ptr<TAlarmSchedule> fSchedule;
+
+    QString PathOf(const QString& name) const { return fDir->filePath(name); }
+    QStringList Stored() const
+    {
+        TAppIni reread;
+        reread.SetFileName(fIni->FileName());
+        return reread.ReadList(QStringLiteral("Alarms"));
+    }
+
+private slots:
+    void init()
+    {
+        fDir = std::make_unique<QTemporaryDir>();
+        fIni = std::make_unique<TAppIni>();
+        fIni->SetFileName(PathOf(QStringLiteral("Data.ini")));
+        fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
+        fSchedule = std::make_unique<TAlarmSchedule>(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
+    }
+    void cleanup()
+    {
+        fSchedule.reset();
+    }
+
+    void backupNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("saved");
+        QTest::addRow("a name without extension gets .alm") << "/tmp/x/alarms" << "/tmp/x/alarms.alm";
+        QTest::addRow("another extension stays") << "/tmp/x/alarms.txt" << "/tmp/x/alarms.txt";
+        QTest::addRow(".alm stays single") << "/tmp/x/alarms.alm" << "/tmp/x/alarms.alm";
+        QTest::addRow("a dot in the folder is no extension") << "/tmp/x.y/alarms" << "/tmp/x.y/alarms.alm";
+    }
+    void backupNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
+        QCOMPARE(BackupFileName(chosen), saved);
+    }
+
+    void theFilterOffersBackupsFirst()
+    {
+        QCOMPARE(BackupFileFilter(), QStringLiteral("Backups (*.alm);;All files (*)"));
+    }
+
+    void aBackupRoundTripsAndIsUtf8WithBomAndCrLf()
+    {
+        const QStringList lines{Line(QStringLiteral("Zwei\r\nZeilen"), 9),
+                                Line(QStringLiteral("Früh ☀ 日本"), 6)};
+        const QString file = PathOf(QStringLiteral("list.alm"));
+        QVERIFY(SaveAlarmBackup(file, lines));
+        const QByteArray bytes = ReadFileBytes(file);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + (lines[0] + "\r\n" + lines[1] + "\r\n").toUtf8());
+
+        fSchedule->Alarms().ReplaceAll({Line(QStringLiteral("replaced"), 5)});
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        // Loading sorts by time like every refresh; the file's lines are all there, unchanged.
+        QCOMPARE(fSchedule->Alarms().Lines(), (QStringList{lines[1], lines[0]}));
+        QCOMPARE(Stored(), fSchedule->Alarms().Lines());
+        QCOMPARE(ReadLineLabel(fSchedule->Alarms().Line(1)), QStringLiteral("Zwei\r\nZeilen"));
+    }
+
+    void backupEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("00000000070000111000000011110011<AlarmLabel>Grüße</AlarmLabel>\r\n");
+        QStringEncoder le(QStringEncoder::Utf16LE);
+        QStringEncoder be(QStringEncoder::Utf16BE);
+        QTest::addRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF" + text.toUtf8());
+        QTest::addRow("UTF-8 without a mark") << text.toUtf8();
+        QTest::addRow("UTF-16 little-endian") << QByteArray("\xFF\xFE" + QByteArray(le(text)));
+        QTest::addRow("UTF-16 big-endian") << QByteArray("\xFE\xFF" + QByteArray(be(text)));
+        QTest::addRow("Windows-1252 without a mark") << text.toLatin1();
+        QTest::addRow("LF line ends") << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+    }
+    void backupEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = PathOf(QStringLiteral("encoded.alm"));
+        WriteFileBytes(file, bytes);
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Count(), 1);
+        QCOMPARE(ReadLineLabel(fSchedule->Alarms().Line(0)), QStringLiteral("Grüße"));
+    }
+
+    void anOldBackupIsUpgradedAndStoredAtOnce()
+    {
+        const QString file = PathOf(QStringLiteral("old.alm"));
+        WriteFileBytes(file, (LegacyLine() + QStringLiteral("\r\n")).toLatin1());
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        const QString line = fSchedule->Alarms().Line(0);
+        QCOMPARE(ReadLineLabel(line), QStringLiteral("Old"));
+        QCOMPARE(ReadLineSound(line), QStringLiteral("Classic"));
+        QCOMPARE(ReadLineRepeatKind(line), rkWeekly);
+        QCOMPARE(Stored(), QStringList{line});
+    }
+
+    void loadingClearsSkipsThatLieInThePast()
+    {
+        const QString past = Line(QStringLiteral("past"), 7, LocalAt(2026, 3, 8, 7, 0));
+        const QString future = Line(QStringLiteral("future"), 8, LocalAt(2026, 3, 9, 8, 0));
+        const QString file = PathOf(QStringLiteral("skips.alm"));
+        QVERIFY(SaveAlarmBackup(file, {past, future}));
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Lines(), (QStringList{Line(QStringLiteral("past"), 7), future}));
+    }
+
+    void anEmptyBackupGivesAnEmptyList()
+    {
+        const QString file = PathOf(QStringLiteral("empty.alm"));
+        WriteFileBytes(file, QByteArray());
+        fSchedule->Alarms().ReplaceAll({Line(QStringLiteral("gone"), 7)});
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Count(), 0);
+        QCOMPARE(Stored(), QStringList());
+        QCOMPARE(fIni->ReadInteger(QStringLiteral("AlarmsListCount"), -1), 0);
+    }
+
+    void anUnreadableFileLeavesTheListAsItWas_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("a missing file") << "missing.alm";
+        QTest::addRow("a folder") << "folder.alm";
+    }
+    void anUnreadableFileLeavesTheListAsItWas()
+    {
+        QFETCH(QString, name);
+        QDir(fDir->path()).mkdir(QStringLiteral("folder.alm"));
+        const QStringList lines{Line(QStringLiteral("kept"), 7)};
+        fSchedule->Alarms().ReplaceAll(lines);
+        QVERIFY(!LoadAlarmBackup(PathOf(name), *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Lines(), lines);
+    }
+
+    void aBackupThatCannotBeWrittenReportsIt()
+    {
+        QVERIFY(!SaveAlarmBackup(PathOf(QStringLiteral("no/such/folder/x.alm")), {Line(QStringLiteral("a"), 7)}));
+    }
+
+    void theStoredListLoadsUpgradedAndTidied()
+    {
+        fIni->WriteList(QStringLiteral("Alarms"), {LegacyLine()});
+        const QStringList loaded = LoadAlarmList(*fIni, fClock);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(ReadLineSound(loaded.front()), QStringLiteral("Classic"));
+        QCOMPARE(Stored(), loaded);
+    }
+
+    void aMissingListLoadsEmpty()
+    {
+        QVERIFY(LoadAlarmList(*fIni, fClock).isEmpty());
+    }
+
+    void withoutASettingsStoreNothingIsSaved()
+    {
+        QVERIFY(!SaveAlarmList(nullptr, {Line(QStringLiteral("a"), 7)}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAlarmStorage)
+#include "tst_alarmstorage.moc"
