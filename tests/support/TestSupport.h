@@ -29,9 +29,12 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
 
 #include "platform/WaitableTimer.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
-/// Records what the program armed instead of setting a real timer.
+/// Records what the program armed instead of setting a real timer; it is signalled only when
+/// the test calls Signal (or FireSoon runs), and stays signalled until armed again.
 class TFakeWaitableTimer : public WaitableTimer
 {
 public:
@@ -43,11 +46,37 @@ public:
 
     bool Arm(LocalSeconds moment, bool resume) override
     {
+        std::lock_guard lock(fMutex);
         Armed.push_back({moment, resume});
+        fSignalled = false;
         return true;
+    }
+    bool Wait() override
+    {
+        std::unique_lock lock(fMutex);
+        fChanged.wait(lock, [this] { return fSignalled; });
+        return true;
+    }
+    bool FireSoon() override
+    {
+        Signal();
+        return true;
+    }
+    void Signal()
+    {
+        {
+            std::lock_guard lock(fMutex);
+            fSignalled = true;
+        }
+        fChanged.notify_all();
     }
     /// @return the last arming, or a default one when the timer was never set
     TArming Last() const { return Armed.empty() ? TArming{} : Armed.back(); }
 
     std::vector<TArming> Armed;
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fSignalled = false;
 };
