@@ -73,7 +73,8 @@ void TTimerThread::FireOnOwnerThread()
                 try {
                     fFire();
                 } catch (const std::exception& error) {
-                    WriteLog(QStringLiteral("Firing the alarm failed: ") + QString::fromUtf8(error.what()));
+                    WriteLog(QStringLiteral("Firing the alarm failed: ") +
+                             QString::fromUtf8(error.what()));
                 } catch (...) {
                     WriteLog(QStringLiteral("Firing the alarm failed"));
                 }

@@ -6,7 +6,6 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <memory>
 
 /// Reports every setting of the system clock and every change of the local time zone, both of

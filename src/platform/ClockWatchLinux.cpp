@@ -1,11 +1,9 @@
 #include "platform/ClockWatch.h"
-
 #include "support/VelLibLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -45,17 +43,20 @@ QString DefaultZoneFile()
         zone.remove(0, 1);
     if (zone.isEmpty())
         return {};
-    const QString fileName = QDir::isAbsolutePath(zone) ? zone : QStringLiteral("/usr/share/zoneinfo/") + zone;
+    const QString fileName =
+        QDir::isAbsolutePath(zone) ? zone : QStringLiteral("/usr/share/zoneinfo/") + zone;
     return QFileInfo(fileName).isFile() ? fileName : QString();
 }
 
 TClockWatch::TClockWatch(const QString& zoneFile, QObject* parent)
-    : QObject(parent), fCancelTimer(CLOCK_REALTIME), fZoneFile(zoneFile.isEmpty() ? DefaultZoneFile() : zoneFile)
+    : QObject(parent), fCancelTimer(CLOCK_REALTIME),
+      fZoneFile(zoneFile.isEmpty() ? DefaultZoneFile() : zoneFile)
 {
     if (fCancelTimer.Valid()) {
         ArmCancelTimer();
         fNotifier = std::make_unique<QSocketNotifier>(fCancelTimer.Handle(), QSocketNotifier::Read);
-        connect(fNotifier.get(), &QSocketNotifier::activated, this, &TClockWatch::CancelTimerActivated);
+        connect(fNotifier.get(), &QSocketNotifier::activated, this,
+                &TClockWatch::CancelTimerActivated);
     } else {
         WriteLog(QStringLiteral("Clock settings are not watched: ") +
                  QString::fromLocal8Bit(std::strerror(fCancelTimer.CreateError())));
@@ -67,8 +68,10 @@ TClockWatch::TClockWatch(const QString& zoneFile, QObject* parent)
     // after which a watch on the file alone would be gone.
     fZoneWatcher.addPath(QFileInfo(fZoneFile).absolutePath());
     fZoneWatcher.addPath(fZoneFile);
-    connect(&fZoneWatcher, &QFileSystemWatcher::fileChanged, this, &TClockWatch::ZoneFileMayHaveChanged);
-    connect(&fZoneWatcher, &QFileSystemWatcher::directoryChanged, this, &TClockWatch::ZoneFileMayHaveChanged);
+    connect(&fZoneWatcher, &QFileSystemWatcher::fileChanged, this,
+            &TClockWatch::ZoneFileMayHaveChanged);
+    connect(&fZoneWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &TClockWatch::ZoneFileMayHaveChanged);
 }
 
 TClockWatch::~TClockWatch() = default;
@@ -79,7 +82,8 @@ void TClockWatch::ArmCancelTimer()
 {
     const auto farAhead = time_point_cast<nanoseconds>(system_clock::now()) + years(100);
     if (!fCancelTimer.SetAbsolute(farAhead, true))
-        WriteLog(QStringLiteral("Clock settings are not watched: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        WriteLog(QStringLiteral("Clock settings are not watched: ") +
+                 QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void TClockWatch::CancelTimerActivated()

@@ -1,5 +1,4 @@
 #include "platform/ResumeWatch.h"
-
 #include "support/VelLibLog.h"
 
 #include <QDBusError>

@@ -7,7 +7,13 @@
 class TTimerFd
 {
 public:
-    enum class TReadResult { Expired, NotYet, ClockSet, Failed };
+    enum class TReadResult
+    {
+        Expired,
+        NotYet,
+        ClockSet,
+        Failed
+    };
 
     /// Creates the descriptor; on refusal Valid() is false and CreateError() holds errno.
     explicit TTimerFd(clockid_t clock);

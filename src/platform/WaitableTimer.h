@@ -3,7 +3,6 @@
 #include "support/Clock.h"
 
 #include <QString>
-
 #include <memory>
 
 /// A timer that fires once at an absolute local moment and stays signalled until it is set

@@ -43,8 +43,8 @@ public:
         // have passed, is never lost to a late clear.
         const bool wasSignalled = fSignalled.exchange(false);
         if (resume) {
-            const int error = fWake.Valid() ? (fWake.SetAbsolute(due) ? 0 : errno)
-                                            : fWake.CreateError();
+            const int error =
+                fWake.Valid() ? (fWake.SetAbsolute(due) ? 0 : errno) : fWake.CreateError();
             if (error == 0) {
                 fClock.Disarm();
                 return true;
@@ -70,7 +70,8 @@ public:
             if (poll(fds, count, -1) < 0) {
                 if (errno == EINTR)
                     continue;
-                WriteLog(QStringLiteral("Waiting on timer %1 failed: %2").arg(fName, ErrorText(errno)));
+                WriteLog(
+                    QStringLiteral("Waiting on timer %1 failed: %2").arg(fName, ErrorText(errno)));
                 return false;
             }
             for (nfds_t i = 0; i < count; ++i) {
@@ -85,7 +86,8 @@ public:
                     break;
                 case TTimerFd::TReadResult::ClockSet:
                 case TTimerFd::TReadResult::Failed:
-                    WriteLog(QStringLiteral("Waiting on timer %1 failed: %2").arg(fName, ErrorText(errno)));
+                    WriteLog(QStringLiteral("Waiting on timer %1 failed: %2")
+                                 .arg(fName, ErrorText(errno)));
                     return false;
                 }
             }
@@ -135,7 +137,8 @@ std::unique_ptr<WaitableTimer> CreateWaitableTimer(const QString& name)
 {
     auto timer = std::make_unique<TWaitableTimerLinux>(name);
     if (!timer->Created()) {
-        WriteLog(QStringLiteral("Creating timer %1 failed: %2").arg(name, ErrorText(timer->CreateError())));
+        WriteLog(QStringLiteral("Creating timer %1 failed: %2")
+                     .arg(name, ErrorText(timer->CreateError())));
         return nullptr;
     }
     return timer;

@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-
 #include <future>
 #include <unistd.h>
 
@@ -51,7 +50,9 @@ private slots:
     {
         const auto timer = CreateWaitableTimer(QStringLiteral("Dawnbell"));
         QVERIFY(timer);
-        const auto waitAsync = [&timer] { return std::async(std::launch::async, [&timer] { return timer->Wait(); }); };
+        const auto waitAsync = [&timer] {
+            return std::async(std::launch::async, [&timer] { return timer->Wait(); });
+        };
 
         QVERIFY(timer->Arm(UtcToLocal(floor<seconds>(system_clock::now()) - seconds(5)), false));
         auto past = waitAsync();
@@ -77,8 +78,9 @@ private slots:
         QTest::addRow("this user (root may wake the computer)") << QStringList{helper} << root;
         if (root) {
             QTest::addRow("an unprivileged user gets a plain timer")
-                << QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                               QStringLiteral("--clear-groups"), helper}
+                << QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                               QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                               helper}
                 << false;
         }
     }
@@ -92,8 +94,10 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         const QString output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
         QCOMPARE(process.exitCode(), 0);
-        const QRegularExpressionMatch match = QRegularExpression(
-            QStringLiteral("^created=1 probe=(\\d) armed=(\\d) waited=(\\d) late_ms=(-?\\d+)$")).match(output);
+        const QRegularExpressionMatch match =
+            QRegularExpression(
+                QStringLiteral("^created=1 probe=(\\d) armed=(\\d) waited=(\\d) late_ms=(-?\\d+)$"))
+                .match(output);
         QVERIFY2(match.hasMatch(), qPrintable(output));
         QCOMPARE(match.captured(1) == u"1", mayWake);
         QCOMPARE(match.captured(2), QStringLiteral("1"));
