@@ -1,8 +1,13 @@
 #include "ui/Main.h"
 
+#include "alarms/AlarmSchedule.h"
+#include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
 #include "lang/VelLanguages.h"
+#include "platform/ClockWatch.h"
+#include "platform/ResumeWatch.h"
 #include "platform/SessionEnd.h"
+#include "platform/WaitableTimer.h"
 #include "support/Clock.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
@@ -97,6 +102,7 @@ void TMainForm::FormCreate()
             trayMainClick();
     });
     trayMain->show();
+    CreateScheduler();
 
     fSessionEnd = new SessionEndWatch(this);
     connect(fSessionEnd, &SessionEndWatch::QueryEndSession, this, &TMainForm::SessionQueryEnd);

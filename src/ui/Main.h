@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <memory>
+
 class Clock;
 class QAction;
 class QListView;
@@ -11,6 +13,11 @@ class QMenu;
 class QMenuBar;
 class QSystemTrayIcon;
 class SessionEndWatch;
+class TAlarmSchedule;
+class TClockWatch;
+class TResumeWatch;
+class TScheduler;
+class WaitableTimer;
 struct TAppFrame;
 
 /// The main window: the alarm list, the commands, the tray icon and the program's start-up and
@@ -33,6 +40,11 @@ public:
     void SaveState();
     /// Shows the window if hidden and brings it to the front.
     void pmitOpenClick();
+
+    /// @return the alarm list and its schedule; none in a process that is giving way
+    TAlarmSchedule* Schedule() const { return fSchedule.get(); }
+    /// @return the timer thread's side of the schedule; none in a process that is giving way
+    TScheduler* Scheduler() const { return fScheduler.get(); }
 
     QSystemTrayIcon* trayMain = nullptr;
     QAction* actExit = nullptr;
@@ -65,8 +77,17 @@ private:
     void RestartLazySave();
     void SessionQueryEnd();
     void SessionEnd();
+    void CreateScheduler();
 
     TAppFrame& fFrame;
     Clock& fClock;
     SessionEndWatch* fSessionEnd = nullptr;
+    // Destroyed in reverse order: the scheduler ends the timer thread before the schedule it
+    // fires into and the timers it waits on go.
+    std::unique_ptr<WaitableTimer> fAlarmTimer;
+    std::unique_ptr<WaitableTimer> fWakeTimer;
+    std::unique_ptr<TAlarmSchedule> fSchedule;
+    std::unique_ptr<TScheduler> fScheduler;
+    TClockWatch* fClockWatch = nullptr;
+    TResumeWatch* fResumeWatch = nullptr;
 };
