@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "alarms/AlarmSchedule.h"
+#include "alarms/Scheduler.h"
 #include "platform/ResumeWatch.h"
 
 #include <QCoreApplication>
@@ -56,27 +58,41 @@ private slots:
             QFAIL("this test needs the private session bus of the test script");
     }
 
-    void onlyTheLoginManagersResumeCounts()
+    void theLoginManagersResumeSetsTheResumeTime()
     {
         TBusPeer impostor(QStringLiteral("impostor"));
         TBusPeer login1(QStringLiteral("login1"));
         QVERIFY(login1.Bus().isConnected());
         QVERIFY(login1.Bus().registerService(Login1Service));
 
+        TSettableClock clock;
+        TFakeWaitableTimer alarmTimer;
+        TFakeWaitableTimer wakeTimer;
+        TAlarmSchedule schedule(nullptr, clock, alarmTimer, wakeTimer);
+        TScheduler scheduler(schedule, alarmTimer, wakeTimer);
         TResumeWatch watch(QDBusConnection::sessionBus());
         QVERIFY(watch.Listening());
+        QObject::connect(&watch, &TResumeWatch::Resumed, &scheduler, &TScheduler::ResumedFromSleep);
         QSignalSpy resumed(&watch, &TResumeWatch::Resumed);
 
+        clock.SetLocal(LocalAt(2026, 12, 24, 6, 59, 50));
         QVERIFY(login1.EmitPrepareForSleep(true));
         QVERIFY(login1.EmitPrepareForSleep(false));
-        QVERIFY(impostor.EmitPrepareForSleep(false));
         QTRY_COMPARE(resumed.count(), 1);
+        QCOMPARE(scheduler.LastResumeTime(), LocalAt(2026, 12, 24, 6, 59, 50));
+
+        // Going to sleep, and a program that merely claims to be the login manager, change
+        // nothing.
+        clock.SetLocal(LocalAt(2026, 12, 24, 7, 30));
+        QVERIFY(login1.EmitPrepareForSleep(true));
+        QVERIFY(impostor.EmitPrepareForSleep(false));
         // A round trip on the watch's own connection: every signal sent before it has been
         // received once it returns, and is delivered by the events handled next.
         QVERIFY(
             QDBusConnection::sessionBus().interface()->isServiceRegistered(Login1Service).value());
         QCoreApplication::processEvents();
         QCOMPARE(resumed.count(), 1);
+        QCOMPARE(scheduler.LastResumeTime(), LocalAt(2026, 12, 24, 6, 59, 50));
     }
 
     void noBusNoEvents()
