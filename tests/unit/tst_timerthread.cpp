@@ -47,7 +47,8 @@ private slots:
         // The firing sets the timer anew, as the refresh after an alarm does; were the thread to
         // wait again before the firing returned, the still signalled timer would fire at once.
         TTimerThread thread(*timer, [&] {
-            firings.push_back({system_clock::now(), QThread::currentThread() == qApp->thread()});
+            firings.push_back({system_clock::now(),
+                               QThread::currentThread() == QCoreApplication::instance()->thread()});
             QThread::msleep(50);
             if (firings.size() == 1)
                 QVERIFY(timer->Arm(UtcToLocal(second), false));
