@@ -2,6 +2,7 @@
 #include "alarms/AlarmSchedule.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppIniClass.h"
+#include "app/SampleAlarms.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -193,6 +194,53 @@ private slots:
     void aMissingListLoadsEmpty()
     {
         QVERIFY(LoadAlarmList(*fIni, fClock).isEmpty());
+    }
+
+    void theSampleAlarms()
+    {
+        const QStringList lines = FirstStartSampleAlarms(35, [](const QString& sound) {
+            return sound != QStringLiteral("Piano");
+        });
+        QCOMPARE(lines, (QStringList{
+            "00000000080000111011111011135 12<AlarmLabel>Good morning!</AlarmLabel><AlarmSound>Flute</AlarmSound>",
+            "00000000090000111100000111135 12<AlarmLabel>Good morning!</AlarmLabel>",
+            "00000000220000010111110001135 12<AlarmLabel>Bedtime</AlarmLabel><AlarmSound>Twinkle</AlarmSound>",
+            "20001231234000111000000011135 14<AlarmLabel>Happy New Year!</AlarmLabel><AlarmSound>Christmas</AlarmSound>"}));
+    }
+
+    void theFirstStartAddsTheSamplesToAnEmptyListOnly()
+    {
+        auto always = [](const QString&) { return true; };
+        QVERIFY(LoadAlarmsAtStartUp(*fSchedule, *fIni, 50, always));
+        QCOMPARE(fSchedule->Alarms().Count(), 4);
+        QCOMPARE(fSchedule->SelectedIndex(), 0);
+        QCOMPARE(Stored(), fSchedule->Alarms().Lines());
+        // Monday 06:00: the weekday morning alarm is next, and the first line.
+        QCOMPARE(fSchedule->NextAlarms().front().LineIndex, 0);
+        QVERIFY(fSchedule->NextAlarms().front().Occurrence == LocalAt(2026, 3, 9, 8, 0));
+        QCOMPARE(fSchedule->DueAlarmIndex(), 0);
+
+        // The second start finds the mark and the list.
+        TAlarmSchedule again(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
+        QVERIFY(!LoadAlarmsAtStartUp(again, *fIni, 50, always));
+        QCOMPARE(again.Alarms().Lines(), fSchedule->Alarms().Lines());
+    }
+
+    void aFirstStartWithAListAddsNothing()
+    {
+        fIni->WriteList(QStringLiteral("Alarms"), {Line(QStringLiteral("mine"), 7)});
+        QVERIFY(LoadAlarmsAtStartUp(*fSchedule, *fIni, 50, [](const QString&) { return true; }));
+        QCOMPARE(fSchedule->Alarms().Lines(), QStringList{Line(QStringLiteral("mine"), 7)});
+    }
+
+    void aFirstStartThatCannotWriteAddsNothing()
+    {
+        TAppIni unwritable;
+        unwritable.SetFileName(PathOf(QStringLiteral("no/folder/Data.ini")));
+        TAlarmSchedule schedule(&unwritable, fClock, fAlarmTimer, fWakeTimer);
+        QVERIFY(!LoadAlarmsAtStartUp(schedule, unwritable, 50, [](const QString&) { return true; }));
+        QCOMPARE(schedule.Alarms().Count(), 0);
+        QCOMPARE(schedule.SelectedIndex(), -1);
     }
 
     void withoutASettingsStoreNothingIsSaved()
