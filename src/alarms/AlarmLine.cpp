@@ -3,6 +3,8 @@
 #include "alarms/NextOccurrence.h"
 #include "support/VelLib.h"
 
+#include <limits>
+
 using namespace std::chrono;
 
 const std::array<TSoundNameUpgrade, 7> SoundNameUpgrades = {{
@@ -48,14 +50,31 @@ QStringView Slice(QStringView text, int position, int count)
 }
 
 /// @return the decimal integer the whole text spells (an optional sign, then digits), or the
-/// default; blanks around it make it unreadable, as in StrToIntDef
+/// default; blanks around it make it unreadable, as in StrToIntDef. Every field of every line
+/// passes through here, hence no detour through a general number parser.
 int ReadInteger(QStringView text, int defaultValue)
 {
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+    qsizetype at = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        at = 1;
+    }
+    if (at == text.size())
         return defaultValue;
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    qint64 value = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text.at(at).unicode();
+        if (c < u'0' || c > u'9')
+            return defaultValue;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return defaultValue;
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max())
+        return defaultValue;
+    return int(value);
 }
 
 /// Trims the way the line always has: every character up to the blank counts, so control
