@@ -33,6 +33,13 @@ LocalSeconds NextWeekly(const TWeekDays& weekDays, TimeOfDay time, LocalSeconds 
     return NextTimeOfDay(time, today, reference);
 }
 
+/// @return the date at the time of day; none when there is no date (past the last year a
+/// date can have), rather than a moment at the start of the calendar that would ring at once
+LocalSeconds OnDate(LocalSeconds date, TimeOfDay time)
+{
+    return date == LocalSeconds{} ? LocalSeconds{} : date + time;
+}
+
 /// @return r, or D + T when r is not later than that (a first day still to come)
 LocalSeconds NotBeforeStart(LocalSeconds candidate, TimeOfDay time, LocalSeconds date)
 {
@@ -47,10 +54,13 @@ LocalSeconds NextMonthly(TimeOfDay time, LocalSeconds date, LocalSeconds referen
     const int y = int(now.year());
     const int m = int(unsigned(now.month()));
     const int d = int(unsigned(CalendarDayOf(date).day()));
-    const LocalSeconds r = NotBeforeStart(SafeEncodeDate(y, m, d) + time, time, date);
+    const LocalSeconds thisMonth = SafeEncodeDate(y, m, d);
+    if (thisMonth == LocalSeconds{})
+        return {};
+    const LocalSeconds r = NotBeforeStart(thisMonth + time, time, date);
     if (reference < r)
         return r;
-    return SafeEncodeDate(y, m + 1, d) + time;
+    return OnDate(SafeEncodeDate(y, m + 1, d), time);
 }
 
 LocalSeconds NextYearly(TimeOfDay time, LocalSeconds date, LocalSeconds reference)
@@ -59,10 +69,13 @@ LocalSeconds NextYearly(TimeOfDay time, LocalSeconds date, LocalSeconds referenc
     const int y = int(year_month_day(floor<days>(reference)).year());
     const int m = int(unsigned(start.month()));
     const int d = int(unsigned(start.day()));
-    const LocalSeconds r = NotBeforeStart(SafeEncodeDate(y, m, d) + time, time, date);
+    const LocalSeconds thisYear = SafeEncodeDate(y, m, d);
+    if (thisYear == LocalSeconds{})
+        return {};
+    const LocalSeconds r = NotBeforeStart(thisYear + time, time, date);
     if (reference < r)
         return r;
-    return SafeEncodeDate(y + 1, m, d) + time;
+    return OnDate(SafeEncodeDate(y + 1, m, d), time);
 }
 
 } // namespace

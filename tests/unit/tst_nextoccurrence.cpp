@@ -120,6 +120,12 @@ private slots:
         QTest::addRow("yearly on New Year's Eve at 23:40")
             << int(rkYearly) << none << 23 * 60 + 40 << LocalAt(2000, 12, 31) << LocalAt(2026, 12, 31, 23, 40)
             << LocalAt(2027, 12, 31, 23, 40);
+        QTest::addRow("monthly past the last year a date can have yields none")
+            << int(rkMonthly) << none << seven << LocalAt(9999, 1, 15) << LocalAt(9999, 12, 20)
+            << LocalSeconds{};
+        QTest::addRow("yearly past the last year a date can have yields none")
+            << int(rkYearly) << none << seven << LocalAt(2000, 3, 1) << LocalAt(9999, 3, 2)
+            << LocalSeconds{};
         QTest::addRow("a kind outside the five yields none")
             << 5 << none << seven << LocalSeconds{} << LocalAt(2026, 3, 9) << LocalSeconds{};
     }
