@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmSchedule.h"
 #include "alarms/Scheduler.h"
+#include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "lang/VelLanguages.h"
 #include "platform/ClockWatch.h"
@@ -60,6 +61,8 @@ TMainForm::TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent)
     layout->setMenuBar(mmMain);
     layout->addWidget(lbAlarmView);
 
+    CreateAlarmActions();
+
     pmTray = new QMenu(this);
     pmitOpen = pmTray->addAction(QString());
     pmTray->setDefaultAction(pmitOpen);
@@ -88,6 +91,7 @@ void TMainForm::ApplyLanguage()
     actExit->setText(lang.Translate(9, QStringLiteral("Exit")));
     actExit->setToolTip(actExit->text());
     pmitOpen->setText(ProductName + QStringLiteral(" Portable ") + GetFileVersionText());
+    ApplyAlarmLanguage();
 }
 
 void TMainForm::FormCreate()
@@ -103,6 +107,7 @@ void TMainForm::FormCreate()
     });
     trayMain->show();
     CreateScheduler();
+    ConnectAlarmList();
 
     fSessionEnd = new SessionEndWatch(this);
     connect(fSessionEnd, &SessionEndWatch::QueryEndSession, this, &TMainForm::SessionQueryEnd);
@@ -112,6 +117,7 @@ void TMainForm::FormCreate()
 void TMainForm::StartUp()
 {
     miShowFloatingWindow->setChecked(fFrame.AppIni.ReadBool(QStringLiteral("ShowFloatingWindow"), false));
+    LoadAlarmList();
     RestoreFormPlacement(fFrame.AppIni, *this, false, QStringLiteral("TMainForm"));
 
     // The first tick falls on the next whole second, so the caption clock turns with the
@@ -234,6 +240,9 @@ void TMainForm::CloseProgram(bool save)
         if (save)
             SaveState();
     }
+    // Nothing may re-plan or save the list once the program is on its way out.
+    if (fSchedule)
+        fSchedule->SetTerminating(true);
     // exit() rather than quit(): quit() first closes every window, and a closed main window
     // would be remembered as hidden.
     QApplication::exit(0);
@@ -241,6 +250,8 @@ void TMainForm::CloseProgram(bool save)
 
 void TMainForm::SaveState()
 {
+    if (fSchedule)
+        SaveAlarmList(&fFrame.AppIni, fSchedule->Alarms().Lines());
     fFrame.AppIni.WriteBool(QStringLiteral("ShowFloatingWindow"), miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, QStringLiteral("TMainForm"));
 }

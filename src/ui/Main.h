@@ -55,6 +55,11 @@ public:
     QMenu* miOptions = nullptr;
     QMenuBar* mmMain = nullptr;
     QListView* lbAlarmView = nullptr;
+    QMenu* miAlarm = nullptr;
+    QAction* actEnable = nullptr;
+    QAction* actSkipNextAlarm = nullptr;
+    QAction* miLoad = nullptr;
+    QAction* miSave = nullptr;
     QTimer tmrCaption;
     QTimer tmrLazySaveSettings;
 
@@ -79,6 +84,19 @@ private:
     void SessionEnd();
     void CreateScheduler();
 
+    // The alarm list (MainAlarms.cpp).
+    void CreateAlarmActions();
+    void ApplyAlarmLanguage();
+    void ConnectAlarmList();
+    void LoadAlarmList();
+    void AlarmsRefreshed();
+    void UpdateTrayIcon();
+    void UpdateAlarmActions();
+    void actEnableExecute();
+    void actSkipNextAlarmExecute();
+    void miLoadClick();
+    void miSaveClick();
+
     TAppFrame& fFrame;
     Clock& fClock;
     SessionEndWatch* fSessionEnd = nullptr;
@@ -90,4 +108,6 @@ private:
     std::unique_ptr<TScheduler> fScheduler;
     TClockWatch* fClockWatch = nullptr;
     TResumeWatch* fResumeWatch = nullptr;
+    QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
+    QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
 };

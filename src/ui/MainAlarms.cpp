@@ -1,0 +1,136 @@
+// The main window's side of the alarm list: the list view over the schedule's model, the
+// commands that change one alarm, the backup files and the tray's state after every refresh.
+// The logic lives in the schedule (src/alarms) and the list storage (src/app).
+#include "alarms/AlarmSchedule.h"
+#include "app/AlarmListStorage.h"
+#include "app/AppFrame.h"
+#include "app/SampleAlarms.h"
+#include "lang/VelLanguages.h"
+#include "support/VelLib.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+void TMainForm::CreateAlarmActions()
+{
+    actEnable = new QAction(this);
+    actEnable->setCheckable(true);
+    actEnable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(actEnable, &QAction::triggered, this, &TMainForm::actEnableExecute);
+    actSkipNextAlarm = new QAction(this);
+    actSkipNextAlarm->setCheckable(true);
+    connect(actSkipNextAlarm, &QAction::triggered, this, &TMainForm::actSkipNextAlarmExecute);
+    miAlarm = new QMenu(this);
+    miAlarm->addAction(actEnable);
+    miAlarm->addAction(actSkipNextAlarm);
+    mmMain->insertMenu(miOptions->menuAction(), miAlarm);
+
+    miLoad = new QAction(this);
+    connect(miLoad, &QAction::triggered, this, &TMainForm::miLoadClick);
+    miSave = new QAction(this);
+    connect(miSave, &QAction::triggered, this, &TMainForm::miSaveClick);
+    QAction* first = miFile->actions().value(0);
+    miFile->insertAction(first, miLoad);
+    miFile->insertAction(first, miSave);
+    miFile->insertSeparator(first);
+}
+
+void TMainForm::ApplyAlarmLanguage()
+{
+    const TVelLang& lang = Lang();
+    miAlarm->setTitle(lang.Translate(27, QStringLiteral("Alarm")));
+    actEnable->setText(lang.Translate(10, QStringLiteral("Enabled")));
+    actSkipNextAlarm->setText(lang.Translate(134, QStringLiteral("Skip Next Alarm")));
+    miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
+    miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));
+}
+
+void TMainForm::ConnectAlarmList()
+{
+    lbAlarmView->setModel(&fSchedule->Alarms());
+    lbAlarmView->setSelectionModel(&fSchedule->Selection());
+    lbAlarmView->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(&fSchedule->Selection(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::UpdateAlarmActions);
+    connect(fSchedule.get(), &TAlarmSchedule::Refreshed, this, &TMainForm::AlarmsRefreshed);
+    UpdateAlarmActions();
+}
+
+void TMainForm::LoadAlarmList()
+{
+    if (!fSchedule)
+        return;
+    // Until the sound catalogue and the volume control are part of the window, a sample alarm
+    // keeps a built-in sound whose file lies in the sounds folder, at full volume.
+    const QString soundsDir = fFrame.SoundsDir;
+    LoadAlarmsAtStartUp(*fSchedule, fFrame.AppIni, 100, [soundsDir](const QString& sound) {
+        return QFile::exists(JoinPath(soundsDir, sound + QStringLiteral(".mp3")));
+    });
+    UpdateAlarmActions();
+}
+
+void TMainForm::AlarmsRefreshed()
+{
+    if (trayMain) {
+        trayMain->setToolTip(fSchedule->TrayHint());
+        UpdateTrayIcon();
+    }
+    UpdateAlarmActions();
+}
+
+void TMainForm::UpdateTrayIcon()
+{
+    trayMain->setIcon(QIcon(QStringLiteral(":/") + fSchedule->TrayIconName() + QStringLiteral(".svg")));
+}
+
+void TMainForm::UpdateAlarmActions()
+{
+    const TAlarmActionsState state = fSchedule ? fSchedule->UpdateAlarmActions() : TAlarmActionsState{};
+    actEnable->setEnabled(state.EnableEnabled);
+    actEnable->setChecked(state.EnableChecked);
+    actSkipNextAlarm->setEnabled(state.SkipNextAlarmEnabled);
+    actSkipNextAlarm->setChecked(state.SkipNextAlarmChecked);
+}
+
+void TMainForm::actEnableExecute()
+{
+    fSchedule->actEnableExecute();
+    // The schedule answers for the checked state, not the click.
+    UpdateAlarmActions();
+}
+
+void TMainForm::actSkipNextAlarmExecute()
+{
+    fSchedule->actSkipNextAlarmExecute();
+    UpdateAlarmActions();
+}
+
+void TMainForm::miSaveClick()
+{
+    const QString chosen = QFileDialog::getSaveFileName(this, QString(), fBackupSaveFolder,
+                                                        BackupFileFilter(), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = BackupFileName(chosen);
+    SaveAlarmBackup(fileName, fSchedule->Alarms().Lines());
+    fBackupSaveFolder = QFileInfo(fileName).absolutePath();
+}
+
+void TMainForm::miLoadClick()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, QString(), fBackupOpenFolder,
+                                                          BackupFileFilter());
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    fBackupOpenFolder = QFileInfo(fileName).absolutePath();
+    LoadAlarmBackup(fileName, *fSchedule);
+}

@@ -1,0 +1,106 @@
+#include "TestSupport.h"
+#include "alarms/AlarmSchedule.h"
+#include "app/AppFrame.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QListView>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The main window over the alarm list: the first start's samples in the list view, the alarm
+// commands following the selected line, and every change reaching the settings file.
+class TestMainAlarms : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<TAppFrame> fFrame;
+    Clock fClock;
+    std::unique_ptr<TMainForm> fForm;
+
+    QStringList StoredList() const
+    {
+        TAppIni reread;
+        reread.SetFileName(fFrame->AppIni.FileName());
+        return reread.ReadList(QStringLiteral("Alarms"));
+    }
+
+private slots:
+    void init()
+    {
+        fDir = std::make_unique<QTemporaryDir>();
+        fFrame = std::make_unique<TAppFrame>();
+        fFrame->Initialize(fDir->path());
+        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fForm->StartUp();
+    }
+    void cleanup()
+    {
+        fForm.reset();
+        fFrame.reset();
+    }
+
+    void theFirstStartShowsTheSampleAlarmsWithTheFirstSelected()
+    {
+        QAbstractItemModel* model = fForm->lbAlarmView->model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(fForm->lbAlarmView->selectionModel()->selectedIndexes().value(0).row(), 0);
+        QVERIFY(model->data(model->index(0, 0)).toString().contains(QStringLiteral("Good morning!")));
+        QCOMPARE(StoredList(), fForm->Schedule()->Alarms().Lines());
+        QVERIFY(fForm->actEnable->isEnabled());
+        QVERIFY(fForm->actEnable->isChecked());
+        QVERIFY(fForm->actSkipNextAlarm->isEnabled());
+        QCOMPARE(fForm->trayMain->toolTip(), fForm->Schedule()->NextAlarms().front().Text);
+    }
+
+    void theCommandsChangeTheSelectedAlarm()
+    {
+        // The bedtime sample (22:00) is the third line and starts disabled.
+        fForm->lbAlarmView->setCurrentIndex(fForm->lbAlarmView->model()->index(2, 0));
+        QVERIFY(!fForm->actEnable->isChecked());
+        QVERIFY(!fForm->actSkipNextAlarm->isEnabled());
+
+        fForm->actEnable->trigger();
+        QVERIFY(ReadLineEnabled(StoredList().at(2)));
+        QVERIFY(fForm->actEnable->isChecked());
+        QVERIFY(fForm->actSkipNextAlarm->isEnabled());
+
+        fForm->actSkipNextAlarm->trigger();
+        QVERIFY(fForm->actSkipNextAlarm->isChecked());
+        QVERIFY(ReadLineSkipDateTime(StoredList().at(2), fClock) > fClock.Now());
+
+        fForm->actEnable->trigger();
+        QVERIFY(!ReadLineEnabled(StoredList().at(2)));
+        QCOMPARE(ReadLineSkipDateTime(StoredList().at(2), fClock), LocalSeconds{});
+        QVERIFY(!fForm->actSkipNextAlarm->isChecked());
+    }
+
+    void withoutASelectionTheCommandsAreOff()
+    {
+        fForm->lbAlarmView->selectionModel()->clearSelection();
+        QVERIFY(!fForm->actEnable->isEnabled());
+        QVERIFY(!fForm->actSkipNextAlarm->isEnabled());
+    }
+
+    void theListSurvivesARestart()
+    {
+        fForm->lbAlarmView->setCurrentIndex(fForm->lbAlarmView->model()->index(0, 0));
+        fForm->actEnable->trigger();
+        const QStringList lines = fForm->Schedule()->Alarms().Lines();
+        fForm->SaveState();
+        fForm.reset();
+
+        TAppFrame frame;
+        frame.Initialize(fDir->path());
+        TMainForm again(frame, fClock);
+        again.StartUp();
+        QCOMPARE(again.Schedule()->Alarms().Lines(), lines);
+    }
+};
+
+QTEST_MAIN(TestMainAlarms)
+#include "tst_mainalarms.moc"
