@@ -30,6 +30,11 @@ class TestMainAlarms : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(dawnbell);
+    }
+
     void init()
     {
         fDir = std::make_unique<QTemporaryDir>();
