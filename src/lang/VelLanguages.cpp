@@ -20,3 +20,15 @@ TVelLang& Lang()
     static TVelLang lang;
     return lang;
 }
+
+QString MinAbbrev()
+{
+    const QString abbreviation = Lang().Translate(94, QStringLiteral("min")).toLower();
+    const QString word = Lang().Translate(81, QStringLiteral("minute")).toLower();
+    return abbreviation == word ? abbreviation : abbreviation + u'.';
+}
+
+QString OverdueWord()
+{
+    return Lang().Translate(167, QStringLiteral("Overdue")).toLower();
+}

@@ -25,3 +25,9 @@ private:
 
 /// @return the program's one translation table
 TVelLang& Lang();
+
+/// @return the abbreviation of "minute", lower case, with a full stop when it is shorter than
+/// the word ("min.")
+QString MinAbbrev();
+/// @return the word "overdue", lower case
+QString OverdueWord();

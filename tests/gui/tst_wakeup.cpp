@@ -1,0 +1,428 @@
+#include "alarms/AlarmLine.h"
+#include "firing/Wakeup.h"
+#include "lang/VelLanguages.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace std::chrono;
+
+namespace
+{
+/// Counts what the window asks of the screen instead of doing it.
+class TFakeDisplayServer : public DisplayServer
+{
+public:
+    void WakeScreen() override { ++Wakes; }
+    void NudgePointer() override { ++Nudges; }
+    WindowId ActiveWindow() const override { return Active; }
+    void ActivateWindow(WindowId window) override { Activated.push_back(window); }
+
+    int Wakes = 0;
+    int Nudges = 0;
+    WindowId Active = 0;
+    std::vector<WindowId> Activated;
+};
+
+struct TAlarmSpec
+{
+    int Hour = 7;
+    int Minute = 30;
+    QString Label = QStringLiteral("Wake up");
+    bool Snooze = true;
+    bool ShowMessage = true;
+    bool MonitorOn = false;
+    bool VolumeOn = false;
+};
+
+QString Line(const TAlarmSpec& spec)
+{
+    TAlarmRecord alarm;
+    alarm.Time = hours(spec.Hour) + minutes(spec.Minute);
+    alarm.Label = spec.Label;
+    alarm.Sound = QStringLiteral("Classic");
+    alarm.SoundLoop = true;
+    alarm.Snooze = spec.Snooze;
+    alarm.ShowMessage = spec.ShowMessage;
+    alarm.MonitorOn = spec.MonitorOn;
+    alarm.VolumeOn = spec.VolumeOn;
+    alarm.Volume = 70;
+    return EncodeAlarmLine(alarm);
+}
+
+const LocalSeconds Due = LocalAt(2026, 12, 12, 7, 30);
+
+class TestWakeup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fClock.SetLocal(Due);
+        fDisplay = std::make_unique<TFakeDisplayServer>();
+        fCalls.clear();
+        fSnoozeSeconds = 540;
+        fForm = MakeForm<TWakeupForm>(fClock, *fDisplay);
+        auto& hooks = fForm->Hooks;
+        hooks.SnoozeSeconds = [this] { return fSnoozeSeconds; };
+        hooks.LastResumeTime = [this] { return fLastResume; };
+        hooks.SetCancelSnoozeVisible = [this](bool on) { Record(QStringLiteral("CancelSnooze %1").arg(on)); };
+        hooks.PlaySound = [this](const QString& sound, bool loop, bool runOther, bool report) {
+            Record(QStringLiteral("PlaySound %1 %2 %3 %4").arg(sound).arg(loop).arg(runOther).arg(report));
+        };
+        hooks.StartStopSoundTimer = [this] { Record(QStringLiteral("StartStopSoundTimer")); };
+        hooks.StopSound = [this] { Record(QStringLiteral("StopSound")); };
+        hooks.SaveSystemVolume = [this] { Record(QStringLiteral("SaveSystemVolume")); };
+        hooks.SetMute = [this](bool mute) { Record(QStringLiteral("SetMute %1").arg(mute)); return true; };
+        hooks.SetVolume = [this](int percent) { Record(QStringLiteral("SetVolume %1").arg(percent)); return true; };
+        hooks.SetFloatingHighlight = [this](bool on) { Record(QStringLiteral("Highlight %1").arg(on)); };
+        hooks.UpdateTrayIcon = [this] { Record(QStringLiteral("UpdateTrayIcon")); };
+    }
+    void cleanup() { fForm.reset(); }
+
+    void OneAlarmIsPresentedAndOkEndsIt()
+    {
+        fForm->ShowAlarm(Line({}));
+        QVERIFY(fForm->isVisible());
+        QVERIFY(fForm->AlarmActive);
+        QCOMPARE(fForm->lblTime->text(), QStringLiteral("07:30:00"));
+        QVERIFY(fForm->lblOverdue->isHidden());
+        QCOMPARE(fForm->lblInfo->text(), QStringLiteral("Wake up"));
+        QCOMPARE(fForm->lblInfo->font().pointSize(), 20);
+        QCOMPARE(fForm->InfoText, QStringLiteral("07:30:00 - Wake up"));
+        QCOMPARE(fForm->focusWidget(), fForm->btnOK);
+        QVERIFY(fForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(fCalls, QStringList({"CancelSnooze 0", "PlaySound Classic 1 1 0",
+                                      "StartStopSoundTimer", "Highlight 1"}));
+
+        const QRect work = fForm->screen()->availableGeometry();
+        const QRect frame = fForm->frameGeometry();
+        QVERIFY(qAbs(frame.center().x() - work.center().x()) <= 1);
+        QCOMPARE(fForm->size(), QSize(537, 24 + 240 + 57));
+
+        fCalls.clear();
+        fForm->btnOK->click();
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(!fForm->AlarmActive);
+        QVERIFY(!fForm->tmrSnooze->isActive());
+        QVERIFY(fCalls.contains(QStringLiteral("StopSound")));
+        QVERIFY(fCalls.contains(QStringLiteral("UpdateTrayIcon")));
+        QCOMPARE(fCalls.last(), QStringLiteral("Highlight 0"));
+    }
+
+    void SecondAlarmJoinsTheFirst()
+    {
+        fForm->ShowAlarm(Line({.Label = QStringLiteral("First")}));
+        const QPoint place = fForm->pos();
+        fClock.SetLocal(Due + 2min + 5s);
+        const QString second = Line({.Minute = 32, .Label = QStringLiteral("Second"), .Snooze = false});
+        fForm->ShowAlarm(second);
+
+        QCOMPARE(fForm->InfoText, QStringLiteral("07:32:00 - Second\r\n07:30:00 - First"));
+        QCOMPARE(fForm->lblInfo->text(), QStringLiteral("07:32:00 - Second\n07:30:00 - First"));
+        QCOMPARE(fForm->lblInfo->font().pointSize(), 10);
+        QCOMPARE(fForm->lblTime->text(), QStringLiteral("07:32:05"));
+        QCOMPARE(fForm->pos(), place);
+        QCOMPARE(fForm->AlarmLine, second);
+        QVERIFY(fForm->btnSnooze->isHidden());
+        QCOMPARE(fCalls.count(QStringLiteral("PlaySound Classic 1 1 0")), 2);
+
+        // The clock keeps ticking while both are shown.
+        fClock.SetLocal(Due + 3min);
+        fForm->UpdateTimeAndOverdue();
+        QCOMPARE(fForm->lblTime->text(), QStringLiteral("07:33:00"));
+
+        // Once closed, the next alarm starts a list of its own.
+        fForm->btnOK->click();
+        fForm->ShowAlarm(Line({.Minute = 33, .Label = QStringLiteral("Third")}));
+        QCOMPARE(fForm->InfoText, QStringLiteral("07:33:00 - Third"));
+        QCOMPARE(fForm->lblInfo->text(), QStringLiteral("Third"));
+        QCOMPARE(fForm->lblInfo->font().pointSize(), 20);
+    }
+
+    void LabelSizeAndInfoLine_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<QString>("infoLine");
+        const QString eighty(80, u'x');
+        QTest::addRow("80 characters are large") << eighty << 20 << "07:30:00 - " + eighty.left(60);
+        QTest::addRow("81 characters are small") << eighty + u'y' << 10 << "07:30:00 - " + eighty.left(60);
+        const QString threeLines = QString(36, u'a') + "\r\n" + QString(36, u'b') + "\r\n" + "cccc";
+        QTest::addRow("80 characters on three lines are large")
+            << threeLines << 20 << "07:30:00 - " + (QString(36, u'a') + u' ' + QString(36, u'b') + "\r\n").left(60);
+        QTest::addRow("four short lines are small") << "a\r\nb\r\nc\r\nd" << 10 << "07:30:00 - a b\r\nc\r\nd";
+        QTest::addRow("only the first line break becomes a blank")
+            << "Get up\r\nshower\r\ncoffee" << 20 << "07:30:00 - Get up shower\r\ncoffee";
+    }
+    void LabelSizeAndInfoLine()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, pointSize);
+        QFETCH(QString, infoLine);
+        fForm->ShowAlarm(Line({.Label = label}));
+        QCOMPARE(fForm->lblInfo->font().pointSize(), pointSize);
+        QCOMPARE(fForm->InfoText, infoLine);
+        QCOMPARE(fForm->lblInfo->text(), QString(label).replace("\r\n", "\n"));
+    }
+
+    void SnoozeCaptionAndButtons_data()
+    {
+        QTest::addColumn<int>("snoozeSeconds");
+        QTest::addColumn<bool>("snooze");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("pointSize");
+        QTest::addRow("9 minutes fit at size 20") << 540 << true << "Snooze (9 min.)" << 20;
+        QTest::addRow("16 characters still fit") << 600 << true << "Snooze (10 min.)" << 20;
+        QTest::addRow("17 characters take size 16") << 6000 << true << "Snooze (100 min.)" << 16;
+        QTest::addRow("minutes are whole") << 599 << true << "Snooze (9 min.)" << 20;
+        QTest::addRow("without snooze the button is hidden") << 540 << false << "Snooze (9 min.)" << 20;
+    }
+    void SnoozeCaptionAndButtons()
+    {
+        QFETCH(int, snoozeSeconds);
+        QFETCH(bool, snooze);
+        QFETCH(QString, caption);
+        QFETCH(int, pointSize);
+        fSnoozeSeconds = snoozeSeconds;
+        fForm->ShowAlarm(Line({.Snooze = snooze}));
+        QCOMPARE(fForm->btnSnooze->text(), caption);
+        QCOMPARE(fForm->btnSnooze->font().pointSize(), pointSize);
+        QCOMPARE(fForm->btnOK->font().pointSize(), pointSize);
+        QCOMPARE(fForm->btnSnooze->isVisible(), snooze);
+        QCOMPARE(fForm->btnOK->geometry(), snooze ? QRect(280, 240, 233, 57) : QRect(24, 240, 489, 57));
+        QCOMPARE(fForm->tmrSnooze->interval(), snoozeSeconds * 1000);
+    }
+
+    void Overdue_data()
+    {
+        QTest::addColumn<int>("alarmHour");
+        QTest::addColumn<int>("alarmMinute");
+        QTest::addColumn<LocalSeconds>("now");
+        QTest::addColumn<QString>("overdue");
+        QTest::addRow("hidden in the first minute") << 7 << 30 << Due + 59s << QString();
+        QTest::addRow("minutes and seconds after a minute") << 7 << 30 << Due + 65s << "01:05 overdue";
+        QTest::addRow("hours from the sixtieth minute") << 7 << 30 << Due + 75min + 10s << "01:15:10 overdue";
+        QTest::addRow("a late alarm shown after midnight was due yesterday")
+            << 23 << 50 << LocalAt(2026, 12, 13, 0, 5) << "15:00 overdue";
+        QTest::addRow("a timer firing a moment early shows no overdue") << 7 << 30 << Due - 2s << QString();
+    }
+    void Overdue()
+    {
+        QFETCH(int, alarmHour);
+        QFETCH(int, alarmMinute);
+        QFETCH(LocalSeconds, now);
+        QFETCH(QString, overdue);
+        fClock.SetLocal(now);
+        fForm->ShowAlarm(Line({.Hour = alarmHour, .Minute = alarmMinute}));
+        QCOMPARE(fForm->lblOverdue->isVisible(), !overdue.isEmpty());
+        if (overdue.isEmpty())
+            return;
+        QCOMPARE(fForm->lblOverdue->text(), overdue);
+        QCOMPARE(fForm->lblOverdue->palette().color(QPalette::WindowText),
+                 AlertTextColor(fForm->palette().color(QPalette::Base)));
+    }
+
+    void OverdueAppearsWhileShown()
+    {
+        fForm->ShowAlarm(Line({}));
+        QVERIFY(fForm->lblOverdue->isHidden());
+        fClock.SetLocal(Due + 1min);
+        fForm->UpdateTimeAndOverdue();
+        QVERIFY(fForm->lblOverdue->isVisible());
+        QCOMPARE(fForm->lblOverdue->text(), QStringLiteral("01:00 overdue"));
+    }
+
+    void SnoozeBringsTheAlarmBackOnce()
+    {
+        const QString line = Line({});
+        fForm->ShowAlarm(line);
+        fCalls.clear();
+        fForm->btnSnooze->click();
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(!fForm->AlarmActive);
+        QVERIFY(fCalls.contains(QStringLiteral("StopSound")));
+        QCOMPARE(fCalls.first(), QStringLiteral("CancelSnooze 1"));
+        QVERIFY(fForm->tmrSnooze->isActive());
+        QCOMPARE(fForm->tmrSnooze->interval(), 540 * 1000);
+
+        fClock.SetLocal(Due + 540s);
+        fCalls.clear();
+        fForm->tmrSnooze->setInterval(20);
+        QTRY_VERIFY(fForm->isVisible());
+        QVERIFY(fForm->AlarmActive);
+        QCOMPARE(fForm->AlarmLine, line);
+        QCOMPARE(fForm->lblOverdue->text(), QStringLiteral("09:00 overdue"));
+        QCOMPARE(fCalls.first(), QStringLiteral("CancelSnooze 0"));
+        QVERIFY(!fForm->tmrSnooze->isActive());
+    }
+
+    void CancelSnoozeKeepsTheAlarmAway()
+    {
+        fForm->ShowAlarm(Line({}));
+        fForm->btnSnooze->click();
+        fForm->tmrSnooze->setInterval(20);
+        fForm->ResetSnooze();
+        QVERIFY(!fForm->tmrSnooze->isActive());
+        QCOMPARE(fCalls.last(), QStringLiteral("CancelSnooze 0"));
+        QTest::qWait(100);
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(!fForm->AlarmActive);
+    }
+
+    void DismissLeavesAPendingSnooze()
+    {
+        fForm->ShowAlarm(Line({}));
+        fForm->btnSnooze->click();
+        fForm->ShowAlarm(Line({.Label = QStringLiteral("Other")}));
+        QVERIFY(!fForm->tmrSnooze->isActive());
+        fForm->btnSnooze->click();
+        fForm->DismissAlarm();
+        QVERIFY(fForm->tmrSnooze->isActive());
+    }
+
+    void KeysAnswerLikeTheButtons()
+    {
+        fForm->ShowAlarm(Line({}));
+        QTest::keyClick(fForm.get(), Qt::Key_Return);
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(!fForm->tmrSnooze->isActive());
+
+        fForm->ShowAlarm(Line({}));
+        QTest::keyClick(fForm.get(), Qt::Key_Escape);
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(fForm->tmrSnooze->isActive());
+
+        // Without Snooze, Esc has nothing to press; only OK ends the alarm.
+        fForm->ShowAlarm(Line({.Snooze = false}));
+        QTest::keyClick(fForm.get(), Qt::Key_Escape);
+        QVERIFY(fForm->isVisible());
+        QVERIFY(!fForm->tmrSnooze->isActive());
+        QVERIFY(fForm->AlarmActive);
+    }
+
+    void DesktopAlertInsteadOfTheWindow()
+    {
+        fForm->ShowAlarm(Line({.Label = QStringLiteral("Tea\r\nis ready"), .ShowMessage = false}));
+        QVERIFY(!fForm->isVisible());
+        QVERIFY(fForm->AlarmActive);
+        QCOMPARE(fForm->VelAlert->Alerts().size(), std::size_t(1));
+        TDesktopAlertWindow* alert = fForm->VelAlert->Alerts().front();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->lblCaption->text(), QStringLiteral("07:30:00"));
+        QCOMPARE(alert->lblText->text(), QStringLiteral("Tea\nis ready"));
+        QCOMPARE(alert->tmrDisplay->interval(), 6'000'000);
+        QVERIFY(alert->tmrDisplay->isActive());
+        QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(alert->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QTRY_COMPARE(alert->windowOpacity(), TDesktopAlertWindow::Opacity);
+        const QRect work = alert->screen()->availableGeometry();
+        QVERIFY(work.contains(alert->frameGeometry()));
+        QVERIFY(alert->frameGeometry().right() > work.center().x());
+        QVERIFY(alert->frameGeometry().bottom() > work.center().y());
+
+        // A new alarm replaces the alert quietly: the alarm goes on.
+        fCalls.clear();
+        fForm->ShowAlarm(Line({.ShowMessage = false}));
+        QVERIFY(!fCalls.contains(QStringLiteral("StopSound")));
+        QCOMPARE(fForm->VelAlert->Alerts().size(), std::size_t(1));
+        QVERIFY(fForm->AlarmActive);
+
+        // A click on the alert ends the alarm.
+        QTest::mouseClick(fForm->VelAlert->Alerts().front(), Qt::LeftButton);
+        QVERIFY(fForm->VelAlert->Alerts().empty());
+        QVERIFY(!fForm->AlarmActive);
+        QVERIFY(fCalls.contains(QStringLiteral("StopSound")));
+
+        // So does its close button, and so does the end of its display time.
+        fForm->ShowAlarm(Line({.ShowMessage = false}));
+        fForm->VelAlert->Alerts().front()->btnClose->click();
+        QVERIFY(!fForm->AlarmActive);
+        fForm->ShowAlarm(Line({.ShowMessage = false}));
+        fForm->VelAlert->Alerts().front()->tmrDisplay->setInterval(10);
+        QTRY_VERIFY(!fForm->AlarmActive);
+        QVERIFY(fForm->VelAlert->Alerts().empty());
+    }
+
+    void MonitorIsWokenSixTimes()
+    {
+        fForm->tmrMonitorOn->setInterval(10);
+        fForm->ShowAlarm(Line({.MonitorOn = true}));
+        QCOMPARE(fDisplay->Wakes, 1);
+        QCOMPARE(fDisplay->Nudges, 1);
+        QTRY_VERIFY(!fForm->tmrMonitorOn->isActive());
+        QCOMPARE(fDisplay->Wakes, 6);
+        QCOMPARE(fDisplay->Nudges, 2);
+
+        // Dismissing leaves the remaining ticks running.
+        fForm->ShowAlarm(Line({.MonitorOn = true}));
+        fForm->btnOK->click();
+        QTRY_COMPARE(fDisplay->Wakes, 12);
+    }
+
+    void VolumeIsRaisedAndAfterResumeTheOutputWoken()
+    {
+        fLastResume = Due - 5min;
+        fForm->ShowAlarm(Line({.VolumeOn = true}));
+        QCOMPARE(fDisplay->Nudges, 0);
+        QCOMPARE(fCalls.mid(1, 3), QStringList({"SaveSystemVolume", "SetMute 0", "SetVolume 70"}));
+
+        fForm->btnOK->click();
+        fLastResume = Due - 10s;
+        fForm->ShowAlarm(Line({.VolumeOn = true}));
+        QCOMPARE(fDisplay->Nudges, 1);
+    }
+
+    void FocusReturnsToTheWindowThatHadIt()
+    {
+        fDisplay->Active = 4242;
+        fForm->ShowAlarm(Line({}));
+        QCOMPARE(fForm->PrevForegroundWindow, DisplayServer::WindowId(4242));
+
+        // The window's own activation is not remembered.
+        fDisplay->Active = fForm->winId();
+        fForm->CheckForeground();
+        QCOMPARE(fForm->PrevForegroundWindow, DisplayServer::WindowId(4242));
+        QVERIFY(fForm->tmrCheckForeground->isActive());
+
+        fForm->btnOK->click();
+        QCOMPARE(fDisplay->Activated, std::vector<DisplayServer::WindowId>{4242});
+        QVERIFY(!fForm->tmrCheckForeground->isActive());
+    }
+
+    void TextsFollowTheLanguage()
+    {
+        Lang().SetText(35, QStringLiteral("Schlummern"));
+        Lang().SetText(15, QStringLiteral("Gut"));
+        Lang().SetText(167, QStringLiteral("Überfällig"));
+        fForm->ApplyLanguage();
+        QCOMPARE(fForm->btnSnooze->text(), QStringLiteral("Schlummern"));
+        QCOMPARE(fForm->btnOK->text(), QStringLiteral("Gut"));
+        fClock.SetLocal(Due + 2min);
+        fForm->ShowAlarm(Line({}));
+        QCOMPARE(fForm->btnSnooze->text(), QStringLiteral("Schlummern (9 min.)"));
+        QCOMPARE(fForm->lblOverdue->text(), QStringLiteral("02:00 überfällig"));
+        Lang().Clear();
+    }
+
+private:
+    void Record(const QString& call) { fCalls << call; }
+
+    TSettableClock fClock;
+    std::unique_ptr<TFakeDisplayServer> fDisplay;
+    std::unique_ptr<TWakeupForm> fForm;
+    QStringList fCalls;
+    int fSnoozeSeconds = 540;
+    LocalSeconds fLastResume{};
+};
+} // namespace
+
+QTEST_MAIN(TestWakeup)
+#include "tst_wakeup.moc"
