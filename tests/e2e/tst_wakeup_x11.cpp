@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -167,6 +169,38 @@ private slots:
         form->btnOK->click();
         QVERIFY(!form->isVisible());
         QTRY_COMPARE(fDisplay->ActiveWindow(), DisplayServer::WindowId(other.winId()));
+    }
+
+    void ClickOnTheDesktopAlertEndsTheAlarm()
+    {
+        auto form = MakeForm<TWakeupForm>(fClock, *fDisplay);
+        int soundStops = 0;
+        form->Hooks.StopSound = [&soundStops] { ++soundStops; };
+        TAlarmRecord alarm = DecodeAlarmLine(Line(), fClock);
+        alarm.ShowMessage = false;
+        alarm.MonitorOn = false;
+        form->ShowAlarm(EncodeAlarmLine(alarm));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->VelAlert->Alerts().size(), std::size_t(1));
+        TDesktopAlertWindow* alert = form->VelAlert->Alerts().front();
+        QVERIFY(QTest::qWaitForWindowExposed(alert));
+
+        const QRect work = alert->screen()->availableGeometry();
+        const QRect place = alert->frameGeometry();
+        QVERIFY(work.contains(place));
+        QVERIFY(work.right() - place.right() < 50);
+        QVERIFY(work.bottom() - place.bottom() < 50);
+
+        // A real pointer click through the X server, as the user gives it.
+        const QPoint target = alert->lblText->mapToGlobal(alert->lblText->rect().center());
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QString::number(target.x()),
+                                    QString::number(target.y()), QStringLiteral("click"),
+                                    QStringLiteral("1")}),
+                 0);
+        QTRY_VERIFY(!form->AlarmActive);
+        QCOMPARE(soundStops, 1);
+        QVERIFY(form->VelAlert->Alerts().empty());
     }
 
     void ActivatingAWindowThatIsGoneDoesNothing()
