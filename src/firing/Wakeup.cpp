@@ -14,7 +14,9 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -153,7 +155,10 @@ void TWakeupForm::ApplyLanguage()
 
 int TWakeupForm::SnoozeSeconds() const
 {
-    return Hooks.SnoozeSeconds ? Hooks.SnoozeSeconds() : DefaultSnoozeSeconds;
+    const int seconds = Hooks.SnoozeSeconds ? Hooks.SnoozeSeconds() : DefaultSnoozeSeconds;
+    // A damaged setting must still give a timer that fires: at least a second, and no more
+    // milliseconds than the timer can hold.
+    return std::clamp(seconds, 1, std::numeric_limits<int>::max() / 1000);
 }
 
 void TWakeupForm::ShowAlarm(const QString& line)

@@ -184,6 +184,7 @@ private slots:
         QTest::addRow("17 characters take size 16") << 6000 << true << "Snooze (100 min.)" << 16;
         QTest::addRow("minutes are whole") << 599 << true << "Snooze (9 min.)" << 20;
         QTest::addRow("without snooze the button is hidden") << 540 << false << "Snooze (9 min.)" << 20;
+        QTest::addRow("a damaged negative length still gives a timer") << -60 << true << "Snooze (0 min.)" << 20;
     }
     void SnoozeCaptionAndButtons()
     {
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(fForm->btnOK->font().pointSize(), pointSize);
         QCOMPARE(fForm->btnSnooze->isVisible(), snooze);
         QCOMPARE(fForm->btnOK->geometry(), snooze ? QRect(280, 240, 233, 57) : QRect(24, 240, 489, 57));
-        QCOMPARE(fForm->tmrSnooze->interval(), snoozeSeconds * 1000);
+        QCOMPARE(fForm->tmrSnooze->interval(), std::max(snoozeSeconds, 1) * 1000);
     }
 
     void Overdue_data()
