@@ -13,15 +13,13 @@
 #include <QThread>
 #include <QTime>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 constexpr int DefaultSnoozeSeconds = 540;
 constexpr int LargeLabelMaxLength = 80;
 constexpr int StackedInfoPointSize = 10;
@@ -43,8 +41,8 @@ QString ElideAtWord(const QString& text, const QFont& font, const QSize& box)
 {
     const QFontMetrics metrics(font);
     const auto fits = [&](const QString& candidate) {
-        return metrics.boundingRect(QRect(QPoint(), box), Qt::TextWordWrap, candidate).height()
-               <= box.height();
+        return metrics.boundingRect(QRect(QPoint(), box), Qt::TextWordWrap, candidate).height() <=
+               box.height();
     };
     if (fits(text))
         return text;
@@ -87,10 +85,9 @@ QString OverdueText(LocalSeconds due, LocalSeconds now)
 }
 
 TWakeupForm::TWakeupForm(const Clock& clock, DisplayServer& display, QWidget* parent)
-    : TVelForm(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      fClock(clock),
-      fDisplay(display)
+    : TVelForm(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      fClock(clock), fDisplay(display)
 {
     setWindowTitle(QStringLiteral("Dawnbell"));
     setBackgroundRole(QPalette::Base);
@@ -175,8 +172,9 @@ void TWakeupForm::ShowAlarm(const QString& line)
     if (DueTime > now + 1min)
         DueTime -= std::chrono::days(1);
 
-    const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) + QStringLiteral(" (")
-                                  + QString::number(SnoozeSeconds() / 60) + u' ' + MinAbbrev() + u')';
+    const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) +
+                                  QStringLiteral(" (") + QString::number(SnoozeSeconds() / 60) +
+                                  u' ' + MinAbbrev() + u')';
     btnSnooze->setText(snoozeCaption);
     QFont buttonFont;
     buttonFont.setPointSize(snoozeCaption.size() <= 16 ? 20 : 16);
@@ -193,7 +191,8 @@ void TWakeupForm::ShowAlarm(const QString& line)
         SetInfoText(InfoText, StackedInfoPointSize);
     } else {
         InfoText = infoLine;
-        const bool large = alarm.Label.size() <= LargeLabelMaxLength && alarm.Label.count(u'\r') < 3;
+        const bool large =
+            alarm.Label.size() <= LargeLabelMaxLength && alarm.Label.count(u'\r') < 3;
         SetInfoText(alarm.Label, large ? 20 : StackedInfoPointSize);
     }
 

@@ -68,7 +68,8 @@ public:
     bool AlarmActive = false;
     int MonitorTicksLeft = 0;
     bool MouseNudgePending = true;
-    /// One line of time and label per alarm presented since the window was last shown, newest first.
+    /// One line of time and label per alarm presented since the window was last shown, newest
+    /// first.
     QString InfoText;
     DisplayServer::WindowId PrevForegroundWindow = 0;
 

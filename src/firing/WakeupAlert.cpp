@@ -10,13 +10,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-
 #include <algorithm>
 
 TDesktopAlertWindow::TDesktopAlertWindow(const QString& caption, const QString& text,
                                          const QIcon& icon, int displayTimeMs)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // An alert must not take the keyboard from whatever the user is typing into.
@@ -114,8 +113,7 @@ TVelAlert::~TVelAlert()
         delete alert.data();
 }
 
-TDesktopAlertWindow* TVelAlert::Show(const QString& caption, const QString& text,
-                                     const QIcon& icon)
+TDesktopAlertWindow* TVelAlert::Show(const QString& caption, const QString& text, const QIcon& icon)
 {
     auto* alert = new TDesktopAlertWindow(caption, text, icon, DisplayTime);
     fAlerts.emplace_back(alert);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <memory>
 
 /// The screen and its windows as an alarm needs them: waking a dark screen, and handing the

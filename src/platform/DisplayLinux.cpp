@@ -1,19 +1,15 @@
 #include "platform/Display.h"
-
 #include "support/VelLibLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
-
-#include <optional>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
+#include <optional>
 
-namespace
-{
+namespace {
 struct TXDisplayClose
 {
     void operator()(::Display* display) const { XCloseDisplay(display); }
@@ -149,8 +145,9 @@ private:
         unsigned long count = 0;
         unsigned long rest = 0;
         unsigned char* raw = nullptr;
-        const int status = XGetWindowProperty(fX.get(), DefaultRootWindow(fX.get()), property, 0, 1,
-                                              False, XA_WINDOW, &type, &format, &count, &rest, &raw);
+        const int status =
+            XGetWindowProperty(fX.get(), DefaultRootWindow(fX.get()), property, 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &rest, &raw);
         const TXData data(raw);
         if (status != Success || type != XA_WINDOW || format != 32 || count != 1)
             return std::nullopt;

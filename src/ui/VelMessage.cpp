@@ -16,8 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace
-{
+namespace {
 const QString ExceptMessageKey = QStringLiteral("ExceptMessage");
 
 TAppIni* MessageSettings = nullptr;
@@ -39,7 +38,8 @@ class TStayOnTopPause
 public:
     explicit TStayOnTopPause(QWidget* window)
     {
-        if (window && window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        if (window && window->isVisible() &&
+            window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
             fWindow = window;
             SetStayOnTop(window, false);
         }
@@ -67,7 +67,8 @@ private:
 
 bool RunMessage(const QString& text, bool hasCancel, TMessageKind kind, const QString& key)
 {
-    QPointer<TVelMessageForm> form = MakeForm<TVelMessageForm>(QApplication::activeWindow()).release();
+    QPointer<TVelMessageForm> form =
+        MakeForm<TVelMessageForm>(QApplication::activeWindow()).release();
     const bool result = form->Execute(text, hasCancel, kind, key, MessageSettings);
     delete form.data();
     return result;
@@ -90,8 +91,8 @@ QString CutToFourLines(const QString& text)
 }
 
 TVelMessageForm::TVelMessageForm(QWidget* owner)
-    : TVelForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
+    : TVelForm(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint)
 {
     WriteLog(QStringLiteral("Message Form Create"));
     setWindowTitle(ApplicationTitle());
@@ -159,8 +160,9 @@ bool TVelMessageForm::Execute(const QString& text, bool hasCancel, TMessageKind 
         return true;
 
     const QStyle::StandardPixmap icon = kind == TMessageKind::Warning ? QStyle::SP_MessageBoxWarning
-                                        : kind == TMessageKind::Error ? QStyle::SP_MessageBoxCritical
-                                                                      : QStyle::SP_MessageBoxQuestion;
+                                        : kind == TMessageKind::Error
+                                            ? QStyle::SP_MessageBoxCritical
+                                            : QStyle::SP_MessageBoxQuestion;
     imgInfo->setPixmap(style()->standardIcon(icon).pixmap(imgInfo->size()));
     QApplication::beep();
 

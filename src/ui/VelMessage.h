@@ -32,8 +32,7 @@ public:
     /// Shows the text modally, unless its key (the text itself when empty) is remembered in
     /// "ExceptMessage" of the settings; ini may be null, then nothing is remembered.
     /// @return true for OK, for the self-pressed OK and for a remembered key
-    bool Execute(const QString& text, bool hasCancel, TMessageKind kind, QString key,
-                 TAppIni* ini);
+    bool Execute(const QString& text, bool hasCancel, TMessageKind kind, QString key, TAppIni* ini);
 
     /// Seconds left before OK presses itself.
     int CountdownSeconds = 60;

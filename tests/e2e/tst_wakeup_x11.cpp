@@ -1,10 +1,9 @@
 // The notification window on a real X server without a window manager: it appears centred,
 // above the window that was there before, takes the focus, and gives it back when closed. The
 // test starts its own X server and session bus, so no other window or screen saver interferes.
+#include "TestSupport.h"
 #include "alarms/AlarmLine.h"
 #include "firing/Wakeup.h"
-
-#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -14,19 +13,16 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <string>
 #include <vector>
 
 using namespace std::chrono;
 
-namespace
-{
+namespace {
 /// A server process that reports its address on a pipe (Xvfb -displayfd, dbus-daemon
 /// --print-address); stopped by its process id.
 class TServerProcess
@@ -151,12 +147,14 @@ private slots:
         // in the temporary folder when the test fails.
         QTemporaryDir shots;
         const TKeepOnFailure keep(shots);
-        QTRY_VERIFY(ScreenShows(form->mapToGlobal(QPoint(4, 4)), form->palette().color(QPalette::Base)));
+        QTRY_VERIFY(
+            ScreenShows(form->mapToGlobal(QPoint(4, 4)), form->palette().color(QPalette::Base)));
         const QImage screen = form->screen()->grabWindow(0).toImage();
         const QString shot = shots.filePath(QStringLiteral("wakeup.png"));
         QVERIFY(screen.save(shot));
         qInfo("screenshot %s", qPrintable(shot));
-        QCOMPARE(screen.pixelColor(form->mapToGlobal(QPoint(4, 4))), form->palette().color(QPalette::Base));
+        QCOMPARE(screen.pixelColor(form->mapToGlobal(QPoint(4, 4))),
+                 form->palette().color(QPalette::Base));
         QCOMPARE(screen.pixelColor(frame.topLeft() - QPoint(10, 10)), QColor(Qt::red));
         const QPoint okCentre = form->btnOK->mapToGlobal(form->btnOK->rect().center());
         QVERIFY(screen.pixelColor(okCentre) != QColor(Qt::red));
@@ -226,9 +224,9 @@ public:
     bool RegisterScreenSaver()
     {
         auto bus = QDBusConnection::sessionBus();
-        return bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
-               && bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fScreenSaver,
-                                     QDBusConnection::ExportAllSlots);
+        return bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")) &&
+               bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fScreenSaver,
+                                  QDBusConnection::ExportAllSlots);
     }
 
 private:
@@ -246,7 +244,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    TServerProcess x({"Xvfb", "-displayfd", "@FD", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    TServerProcess x(
+        {"Xvfb", "-displayfd", "@FD", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     TServerProcess bus({"dbus-daemon", "--session", "--nofork", "--print-address=@FD"});
     if (x.Address.empty() || bus.Address.empty()) {
         fprintf(stderr, "could not start Xvfb or dbus-daemon\n");

@@ -4,8 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace
-{
+namespace {
 /// A form that counts its translations and its resizes.
 class TCountingForm : public TVelForm
 {
@@ -55,13 +54,18 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("system");
         QTest::addRow("Japanese") << "ja" << int(QFontDatabase::Japanese);
-        QTest::addRow("Chinese of the mainland") << "zh-CN" << int(QFontDatabase::SimplifiedChinese);
-        QTest::addRow("bare Chinese is simplified") << "zh" << int(QFontDatabase::SimplifiedChinese);
-        QTest::addRow("Chinese of Taiwan with underscore") << "zh_TW" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("Chinese of the mainland")
+            << "zh-CN" << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("bare Chinese is simplified")
+            << "zh" << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("Chinese of Taiwan with underscore")
+            << "zh_TW" << int(QFontDatabase::TraditionalChinese);
         QTest::addRow("Chinese of Hong Kong") << "zh-HK" << int(QFontDatabase::TraditionalChinese);
-        QTest::addRow("traditional script tag") << "zh-Hant" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("traditional script tag")
+            << "zh-Hant" << int(QFontDatabase::TraditionalChinese);
         QTest::addRow("German needs nothing more") << "de" << int(QFontDatabase::Any);
-        QTest::addRow("a code merely starting with ja is no Japanese") << "jav" << int(QFontDatabase::Any);
+        QTest::addRow("a code merely starting with ja is no Japanese")
+            << "jav" << int(QFontDatabase::Any);
     }
     void LanguageWritingSystem()
     {
@@ -77,14 +81,16 @@ private slots:
         Lang().Code = QStringLiteral("ja");
         Lang().EastAsian = true;
         const auto form = MakeForm<TCountingForm>();
-        QVERIFY(QFontDatabase::writingSystems(form->font().family()).contains(QFontDatabase::Japanese));
+        QVERIFY(
+            QFontDatabase::writingSystems(form->font().family()).contains(QFontDatabase::Japanese));
         QVERIFY(QFontDatabase::writingSystems(form->btnLast->font().family())
                     .contains(QFontDatabase::Japanese));
 
         Lang().Code = QStringLiteral("en");
         Lang().EastAsian = false;
         form->ApplyLanguage();
-        QCOMPARE(form->font().family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        QCOMPARE(form->font().family(),
+                 QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     }
 
     void FitClientToButton()
@@ -110,12 +116,18 @@ private slots:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("alert");
-        QTest::addRow("white background") << QColor(Qt::white) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
-        QTest::addRow("black background") << QColor(Qt::black) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("mid grey 128 is dark") << QColor(128, 128, 128) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("grey 129 is light") << QColor(129, 129, 129) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
-        QTest::addRow("pure blue is light by weight") << QColor(0, 0, 255) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("pure yellow is light") << QColor(255, 255, 0) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+        QTest::addRow("white background")
+            << QColor(Qt::white) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+        QTest::addRow("black background")
+            << QColor(Qt::black) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("mid grey 128 is dark")
+            << QColor(128, 128, 128) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("grey 129 is light")
+            << QColor(129, 129, 129) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
+        QTest::addRow("pure blue is light by weight")
+            << QColor(0, 0, 255) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
+        QTest::addRow("pure yellow is light")
+            << QColor(255, 255, 0) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
     }
     void ContrastAndAlertColours()
     {

@@ -1,7 +1,6 @@
+#include "TestSupport.h"
 #include "app/AppIniClass.h"
 #include "ui/VelMessage.h"
-
-#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,11 +8,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
-namespace
-{
+namespace {
 /// Answers the next message dialog that opens, the way a user would, and counts the dialogs.
 class TDialogAnswerer : public QObject
 {
@@ -65,7 +62,8 @@ private slots:
                 form->chkNeverAsk->setChecked(true);
                 form->btnCancel->click();
             });
-            QCOMPARE(Confirm(QStringLiteral("Delete the selected alarm?"), QStringLiteral("Delete rows")),
+            QCOMPARE(Confirm(QStringLiteral("Delete the selected alarm?"),
+                             QStringLiteral("Delete rows")),
                      false);
             QCOMPARE(cancelAndRemember.Shown, 1);
         }
@@ -130,12 +128,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("six lines keep four") << "1\r\n2\r\n3\r\n4\r\n5\r\n6" << "1\r\n2\r\n3\r\n4";
-        QTest::addRow("four lines stay whole") << "1\r\n2\r\n3\r\n4" << "1\r\n2\r\n3\r\n4";
-        QTest::addRow("a trailing fourth break goes") << "1\r\n2\r\n3\r\n4\r\n" << "1\r\n2\r\n3\r\n4";
-        QTest::addRow("bare line feeds count too") << "a\nb\nc\nd\ne" << "a\nb\nc\nd";
-        QTest::addRow("empty lines count") << "\r\n\r\n\r\n\r\nx" << "\r\n\r\n\r\n";
-        QTest::addRow("one line") << "Just this" << "Just this";
+        QTest::addRow("six lines keep four") << "1\r\n2\r\n3\r\n4\r\n5\r\n6"
+                                             << "1\r\n2\r\n3\r\n4";
+        QTest::addRow("four lines stay whole") << "1\r\n2\r\n3\r\n4"
+                                               << "1\r\n2\r\n3\r\n4";
+        QTest::addRow("a trailing fourth break goes") << "1\r\n2\r\n3\r\n4\r\n"
+                                                      << "1\r\n2\r\n3\r\n4";
+        QTest::addRow("bare line feeds count too") << "a\nb\nc\nd\ne"
+                                                   << "a\nb\nc\nd";
+        QTest::addRow("empty lines count") << "\r\n\r\n\r\n\r\nx"
+                                           << "\r\n\r\n\r\n";
+        QTest::addRow("one line") << "Just this"
+                                  << "Just this";
     }
     void CutToFourLines()
     {
@@ -166,7 +170,8 @@ private slots:
         ShowWarning(QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
         QCOMPARE(look.Shown, 1);
         QCOMPARE(shown, QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
-        QVERIFY2(centreOffset.manhattanLength() <= 2, qPrintable(QString::number(centreOffset.manhattanLength())));
+        QVERIFY2(centreOffset.manhattanLength() <= 2,
+                 qPrintable(QString::number(centreOffset.manhattanLength())));
         QVERIFY(!ownerOnTopMeanwhile);
         QVERIFY(owner.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(owner.isVisible());

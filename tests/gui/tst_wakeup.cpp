@@ -1,8 +1,7 @@
+#include "TestSupport.h"
 #include "alarms/AlarmLine.h"
 #include "firing/Wakeup.h"
 #include "lang/VelLanguages.h"
-
-#include "TestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +12,7 @@
 
 using namespace std::chrono;
 
-namespace
-{
+namespace {
 /// Counts what the window asks of the screen instead of doing it.
 class TFakeDisplayServer : public DisplayServer
 {
@@ -73,16 +71,30 @@ private slots:
         auto& hooks = fForm->Hooks;
         hooks.SnoozeSeconds = [this] { return fSnoozeSeconds; };
         hooks.LastResumeTime = [this] { return fLastResume; };
-        hooks.SetCancelSnoozeVisible = [this](bool on) { Record(QStringLiteral("CancelSnooze %1").arg(on)); };
+        hooks.SetCancelSnoozeVisible = [this](bool on) {
+            Record(QStringLiteral("CancelSnooze %1").arg(on));
+        };
         hooks.PlaySound = [this](const QString& sound, bool loop, bool runOther, bool report) {
-            Record(QStringLiteral("PlaySound %1 %2 %3 %4").arg(sound).arg(loop).arg(runOther).arg(report));
+            Record(QStringLiteral("PlaySound %1 %2 %3 %4")
+                       .arg(sound)
+                       .arg(loop)
+                       .arg(runOther)
+                       .arg(report));
         };
         hooks.StartStopSoundTimer = [this] { Record(QStringLiteral("StartStopSoundTimer")); };
         hooks.StopSound = [this] { Record(QStringLiteral("StopSound")); };
         hooks.SaveSystemVolume = [this] { Record(QStringLiteral("SaveSystemVolume")); };
-        hooks.SetMute = [this](bool mute) { Record(QStringLiteral("SetMute %1").arg(mute)); return true; };
-        hooks.SetVolume = [this](int percent) { Record(QStringLiteral("SetVolume %1").arg(percent)); return true; };
-        hooks.SetFloatingHighlight = [this](bool on) { Record(QStringLiteral("Highlight %1").arg(on)); };
+        hooks.SetMute = [this](bool mute) {
+            Record(QStringLiteral("SetMute %1").arg(mute));
+            return true;
+        };
+        hooks.SetVolume = [this](int percent) {
+            Record(QStringLiteral("SetVolume %1").arg(percent));
+            return true;
+        };
+        hooks.SetFloatingHighlight = [this](bool on) {
+            Record(QStringLiteral("Highlight %1").arg(on));
+        };
         hooks.UpdateTrayIcon = [this] { Record(QStringLiteral("UpdateTrayIcon")); };
     }
     void cleanup() { fForm.reset(); }
@@ -122,7 +134,8 @@ private slots:
         fForm->ShowAlarm(Line({.Label = QStringLiteral("First")}));
         const QPoint place = fForm->pos();
         fClock.SetLocal(Due + 2min + 5s);
-        const QString second = Line({.Minute = 32, .Label = QStringLiteral("Second"), .Snooze = false});
+        const QString second =
+            Line({.Minute = 32, .Label = QStringLiteral("Second"), .Snooze = false});
         fForm->ShowAlarm(second);
 
         QCOMPARE(fForm->InfoText, QStringLiteral("07:32:00 - Second\r\n07:30:00 - First"));
@@ -154,11 +167,14 @@ private slots:
         QTest::addColumn<QString>("infoLine");
         const QString eighty(80, u'x');
         QTest::addRow("80 characters are large") << eighty << 20 << "07:30:00 - " + eighty.left(60);
-        QTest::addRow("81 characters are small") << eighty + u'y' << 10 << "07:30:00 - " + eighty.left(60);
+        QTest::addRow("81 characters are small")
+            << eighty + u'y' << 10 << "07:30:00 - " + eighty.left(60);
         const QString threeLines = QString(36, u'a') + "\r\n" + QString(36, u'b') + "\r\n" + "cccc";
         QTest::addRow("80 characters on three lines are large")
-            << threeLines << 20 << "07:30:00 - " + (QString(36, u'a') + u' ' + QString(36, u'b') + "\r\n").left(60);
-        QTest::addRow("four short lines are small") << "a\r\nb\r\nc\r\nd" << 10 << "07:30:00 - a b\r\nc\r\nd";
+            << threeLines << 20
+            << "07:30:00 - " + (QString(36, u'a') + u' ' + QString(36, u'b') + "\r\n").left(60);
+        QTest::addRow("four short lines are small")
+            << "a\r\nb\r\nc\r\nd" << 10 << "07:30:00 - a b\r\nc\r\nd";
         QTest::addRow("only the first line break becomes a blank")
             << "Get up\r\nshower\r\ncoffee" << 20 << "07:30:00 - Get up shower\r\ncoffee";
     }
@@ -183,8 +199,10 @@ private slots:
         QTest::addRow("16 characters still fit") << 600 << true << "Snooze (10 min.)" << 20;
         QTest::addRow("17 characters take size 16") << 6000 << true << "Snooze (100 min.)" << 16;
         QTest::addRow("minutes are whole") << 599 << true << "Snooze (9 min.)" << 20;
-        QTest::addRow("without snooze the button is hidden") << 540 << false << "Snooze (9 min.)" << 20;
-        QTest::addRow("a damaged negative length still gives a timer") << -60 << true << "Snooze (0 min.)" << 20;
+        QTest::addRow("without snooze the button is hidden")
+            << 540 << false << "Snooze (9 min.)" << 20;
+        QTest::addRow("a damaged negative length still gives a timer")
+            << -60 << true << "Snooze (0 min.)" << 20;
     }
     void SnoozeCaptionAndButtons()
     {
@@ -198,7 +216,8 @@ private slots:
         QCOMPARE(fForm->btnSnooze->font().pointSize(), pointSize);
         QCOMPARE(fForm->btnOK->font().pointSize(), pointSize);
         QCOMPARE(fForm->btnSnooze->isVisible(), snooze);
-        QCOMPARE(fForm->btnOK->geometry(), snooze ? QRect(280, 240, 233, 57) : QRect(24, 240, 489, 57));
+        QCOMPARE(fForm->btnOK->geometry(),
+                 snooze ? QRect(280, 240, 233, 57) : QRect(24, 240, 489, 57));
         QCOMPARE(fForm->tmrSnooze->interval(), std::max(snoozeSeconds, 1) * 1000);
     }
 
@@ -209,11 +228,14 @@ private slots:
         QTest::addColumn<LocalSeconds>("now");
         QTest::addColumn<QString>("overdue");
         QTest::addRow("hidden in the first minute") << 7 << 30 << Due + 59s << QString();
-        QTest::addRow("minutes and seconds after a minute") << 7 << 30 << Due + 65s << "01:05 overdue";
-        QTest::addRow("hours from the sixtieth minute") << 7 << 30 << Due + 75min + 10s << "01:15:10 overdue";
+        QTest::addRow("minutes and seconds after a minute")
+            << 7 << 30 << Due + 65s << "01:05 overdue";
+        QTest::addRow("hours from the sixtieth minute")
+            << 7 << 30 << Due + 75min + 10s << "01:15:10 overdue";
         QTest::addRow("a late alarm shown after midnight was due yesterday")
             << 23 << 50 << LocalAt(2026, 12, 13, 0, 5) << "15:00 overdue";
-        QTest::addRow("a timer firing a moment early shows no overdue") << 7 << 30 << Due - 2s << QString();
+        QTest::addRow("a timer firing a moment early shows no overdue")
+            << 7 << 30 << Due - 2s << QString();
     }
     void Overdue()
     {
