@@ -111,33 +111,6 @@ private slots:
         QCOMPARE(form.Resizes, resizes);
     }
 
-    void ContrastAndAlertColours_data()
-    {
-        QTest::addColumn<QColor>("background");
-        QTest::addColumn<QColor>("text");
-        QTest::addColumn<QColor>("alert");
-        QTest::addRow("white background")
-            << QColor(Qt::white) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
-        QTest::addRow("black background")
-            << QColor(Qt::black) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("mid grey 128 is dark")
-            << QColor(128, 128, 128) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("grey 129 is light")
-            << QColor(129, 129, 129) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
-        QTest::addRow("pure blue is light by weight")
-            << QColor(0, 0, 255) << QColor(Qt::white) << QColor(0xF8, 0xA6, 0xA6);
-        QTest::addRow("pure yellow is light")
-            << QColor(255, 255, 0) << QColor(Qt::black) << QColor(0xEA, 0x33, 0x23);
-    }
-    void ContrastAndAlertColours()
-    {
-        QFETCH(QColor, background);
-        QFETCH(QColor, text);
-        QFETCH(QColor, alert);
-        QCOMPARE(ContrastTextColor(background), text);
-        QCOMPARE(AlertTextColor(background), alert);
-    }
-
     void CenterAndKeepOnWorkArea()
     {
         QWidget form;

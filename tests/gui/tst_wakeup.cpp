@@ -116,7 +116,10 @@ private slots:
 
         const QRect work = fForm->screen()->availableGeometry();
         const QRect frame = fForm->frameGeometry();
-        QVERIFY(qAbs(frame.center().x() - work.center().x()) <= 1);
+        // Before its first show the window's frame is unknown, so it may be off by the frame.
+        const int frameWidth = frame.width() - fForm->width();
+        QVERIFY(qAbs(frame.center().x() - work.center().x()) <= frameWidth);
+        QVERIFY(qAbs(frame.center().y() - work.center().y()) <= frame.height() - fForm->height());
         QCOMPARE(fForm->size(), QSize(537, 24 + 240 + 57));
 
         fCalls.clear();
