@@ -1,0 +1,216 @@
+#include "firing/SoundPlayer.h"
+
+#include "firing/Sound.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/VolumeSet.h"
+#include "platform/AudioStream.h"
+#include "platform/Beep.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace {
+
+struct TTone
+{
+    int Frequency; ///< Hz; 0 is a pause, waited in slices of 100 ms
+    int Milliseconds;
+};
+
+// Two phrases of four notes, each followed by a pause.
+constexpr TTone BeepPattern[] = {
+    {659, 300}, {523, 300}, {587, 300}, {440, 900}, {0, 300},
+    {440, 300}, {587, 300}, {659, 300}, {523, 900}, {0, 1800},
+};
+
+constexpr int PauseSlice = 100;
+
+} // namespace
+
+void TBeepThread::run()
+{
+    const std::unique_ptr<ToneOutput> output = OpenToneOutput();
+    while (!isInterruptionRequested()) {
+        for (const TTone& tone : BeepPattern) {
+            if (tone.Frequency > 0) {
+                output->Beep(tone.Frequency, tone.Milliseconds);
+                if (isInterruptionRequested())
+                    return;
+                continue;
+            }
+            for (int slept = 0; slept < tone.Milliseconds; slept += PauseSlice) {
+                msleep(PauseSlice);
+                if (isInterruptionRequested())
+                    return;
+            }
+        }
+    }
+}
+
+TSoundPlayer::TSoundPlayer(AudioOutput& audio, TVolumeSetForm& volume, const TSoundCatalogue& catalogue,
+                           TTextHandler showWarning, TTextHandler shellOpen, QObject* parent)
+    : QObject(parent), fAudio(audio), fVolume(volume), fCatalogue(catalogue), fShowWarning(std::move(showWarning)),
+      fShellOpen(std::move(shellOpen))
+{
+    tmrCheckActivePlaying.setInterval(100);
+    tmrStopSound.setSingleShot(true);
+    connect(&tmrCheckActivePlaying, &QTimer::timeout, this, &TSoundPlayer::tmrCheckActivePlayingTimer);
+    connect(&tmrStopSound, &QTimer::timeout, this, &TSoundPlayer::StopSound);
+}
+
+TSoundPlayer::~TSoundPlayer()
+{
+    StopBeep();
+    FreeSoundChannel();
+    // A stopped beep thread finishes its tone first; it must not outlive the player.
+    for (TBeepThread* thread : findChildren<TBeepThread*>()) {
+        thread->requestInterruption();
+        thread->wait();
+    }
+}
+
+void TSoundPlayer::CheckAudioDevices()
+{
+    if (!fAudio.Initialised())
+        fShowWarning(QStringLiteral("The default sound device has not been configured.") + BassErrorText(AudioError::Init));
+    if (const int code = fAudio.CheckOutput(); code != AudioError::Ok)
+        fShowWarning(QStringLiteral("The output sound device has not been initialized.") + BassErrorText(code));
+    for (const AudioDecoderProblem& problem : fAudio.CheckDecoders()) {
+        if (problem.Missing)
+            fShowWarning(QStringLiteral("File %1 is not found.").arg(problem.PluginFile));
+        else
+            fShowWarning(QStringLiteral("Plugin %1 could not be loaded.").arg(problem.PluginFile)
+                         + BassErrorText(AudioError::Codec));
+    }
+}
+
+void TSoundPlayer::PlaySound(const QString& sound, bool loop, bool runOtherFiles, bool reportErrors)
+{
+    if (sound.isEmpty())
+        return;
+    FreeSoundChannel();
+    QString path = fCatalogue.ResolveSoundPath(sound);
+    const QFileInfo info(path);
+    if (!info.isFile() && info.isDir())
+        path = PickRandomSoundFile(path);
+    if (runOtherFiles && !IsAudioFile(path)) {
+        fShellOpen(path);
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        Fail(QStringLiteral("File %1 is not found!").arg(path), reportErrors);
+        return;
+    }
+    SoundChannel = fAudio.CreateStream(path, loop);
+    if (!SoundChannel) {
+        Fail(QStringLiteral("Sound channel has not been initialized!") + BassErrorText(fAudio.LastError())
+                 + QStringLiteral(".\r\nFile: ") + path,
+             reportErrors);
+        return;
+    }
+    if (!SoundChannel->Play()) {
+        Fail(QStringLiteral("Cannot play sound!") + BassErrorText(fAudio.LastError()) + QStringLiteral(".\r\nFile: ")
+                 + path,
+             reportErrors);
+        return;
+    }
+    StopBeep();
+    emit PlayingChanged(true);
+    tmrCheckActivePlaying.start();
+}
+
+void TSoundPlayer::Fail(const QString& text, bool reportErrors)
+{
+    if (reportErrors)
+        fShowWarning(text);
+    else
+        StartBeep();
+}
+
+void TSoundPlayer::FreeSoundChannel()
+{
+    if (!SoundChannel)
+        return;
+    SoundChannel->Stop();
+    SoundChannel.reset();
+}
+
+// A sound that was not looped ends on its own: the volume goes back as soon as it has, while
+// the alarm window may stay on screen.
+void TSoundPlayer::tmrCheckActivePlayingTimer()
+{
+    if (SoundPlaying())
+        return;
+    tmrCheckActivePlaying.stop();
+    emit PlayingChanged(false);
+    RestoreSystemVolume();
+}
+
+bool TSoundPlayer::SoundPlaying() const
+{
+    return SoundChannel && SoundChannel->IsActive();
+}
+
+void TSoundPlayer::StopSound()
+{
+    tmrStopSound.stop();
+    tmrCheckActivePlaying.stop();
+    StopBeep();
+    FreeSoundChannel();
+    emit PlayingChanged(false);
+    RestoreSystemVolume();
+}
+
+void TSoundPlayer::StartStopSoundTimer()
+{
+    tmrStopSound.stop();
+    static constexpr int Minutes[] = {0, 1, 5, 10, 30, 60};
+    if (PlaySoundDuration < 1 || PlaySoundDuration > 5)
+        return;
+    tmrStopSound.setInterval(Minutes[PlaySoundDuration] * 60000);
+    tmrStopSound.start();
+}
+
+void TSoundPlayer::SaveSystemVolume()
+{
+    if (VolumeSaved)
+        return;
+    VolumeSaved = true;
+    SavedMute = fVolume.GetMute();
+    SavedVolume = fVolume.GetVolume();
+}
+
+void TSoundPlayer::RestoreSystemVolume()
+{
+    if (!VolumeSaved)
+        return;
+    VolumeSaved = false;
+    // Let the stopped stream fall silent before the level changes back.
+    QEventLoop wait;
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+    fVolume.SetMute(SavedMute);
+    fVolume.SetVolume(SavedVolume);
+}
+
+void TSoundPlayer::StartBeep()
+{
+    if (BeepThread)
+        return;
+    auto* thread = new TBeepThread(this);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (BeepThread == thread)
+            BeepThread = nullptr;
+        thread->deleteLater();
+    });
+    BeepThread = thread;
+    thread->start();
+}
+
+void TSoundPlayer::StopBeep()
+{
+    if (!BeepThread)
+        return;
+    BeepThread->requestInterruption();
+    BeepThread = nullptr;
+}

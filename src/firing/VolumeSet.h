@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/VelForms.h"
+
+class SystemVolume;
+
+/// The one owner of the system volume: reads and sets the default output's level (percent) and
+/// mute state. A hidden window that lives as long as the program.
+class TVolumeSetForm : public TVelForm
+{
+    Q_OBJECT
+
+public:
+    explicit TVolumeSetForm(SystemVolume& volume, QWidget* parent = nullptr);
+
+    /// @return the mute state read now; false when there is no output or it cannot be read
+    bool GetMute();
+    /// @return the level read now, 0..100; 0 when there is no output or it cannot be read
+    int GetVolume();
+    /// Switches mute on or off; nothing happens without a readable output.
+    void SetMute(bool state);
+    /// Sets the level; 100 and above mean the maximum, 0 the minimum.
+    void SetVolume(int level);
+    /// Raises the level by n percent, up to 100; n outside 1..100 does nothing.
+    void VolumeUp(int n);
+    /// Lowers the level by n percent, down to 0; n outside 1..100 does nothing.
+    void VolumeDown(int n);
+
+    bool Available = false; ///< an output with a volume control was found
+    int Level = 0;          ///< the level last read or set
+    bool Muted = false;     ///< the mute state last read or set
+
+private:
+    void InitMixer();
+    void AcquireEndpoint();
+    bool ReadVolume();
+    bool ReadMute();
+    void ChangeVolume(int level);
+
+    SystemVolume& fVolume;
+};
