@@ -12,6 +12,7 @@ namespace {
 constexpr guint PlayFlagAudio = 1u << 1;
 // A local file pre-rolls within milliseconds; a stalled one must not hang the alarm.
 constexpr GstClockTime PrerollTimeout = 5 * GST_SECOND;
+constexpr GstClockTime ErrorGrace = 200 * GST_MSECOND;
 
 struct GstUnref
 {
@@ -111,7 +112,10 @@ struct TPendingError
 TPendingError TakePendingError(GstElement* element, GstElement* sink)
 {
     const GstPtr<GstBus> bus(gst_element_get_bus(element));
-    const MessagePtr message(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+    if (!bus)
+        return {};
+    // A failed state change may be seen a moment before its error message arrives.
+    const MessagePtr message(gst_bus_timed_pop_filtered(bus.get(), ErrorGrace, GST_MESSAGE_ERROR));
     if (!message)
         return {};
     const bool fromSink = ComesFromSink(message.get(), sink);
@@ -129,8 +133,23 @@ public:
     GstAudioStream(AudioOutput& output, GstPtr<GstElement> pipeline, GstElement* sink, std::string uri, bool loop)
         : fOutput(output), fPipeline(std::move(pipeline)), fSink(sink), fUri(std::move(uri))
     {
+        // Connected before the pre-roll: a short file is read to its end while it pre-rolls.
         if (loop)
             g_signal_connect(fPipeline.get(), "about-to-finish", G_CALLBACK(&GstAudioStream::AboutToFinish), this);
+    }
+
+    // Prepares the stream up to its first sound; a failure leaves its error on the bus.
+    GstStateChangeReturn Preroll()
+    {
+        gst_element_set_state(fPipeline.get(), GST_STATE_PAUSED);
+        return gst_element_get_state(fPipeline.get(), nullptr, nullptr, PrerollTimeout);
+    }
+
+    TPendingError TakeError() { return TakePendingError(fPipeline.get(), fSink); }
+
+    // From now on the main loop hears of the stream's end and failures.
+    void WatchBus()
+    {
         const GstPtr<GstBus> bus(gst_element_get_bus(fPipeline.get()));
         fWatch = gst_bus_add_watch(bus.get(), &GstAudioStream::BusMessage, this);
     }
@@ -239,7 +258,7 @@ int AudioOutput::CheckOutput()
         // Opening the sink connects to the server or opens the device.
         const bool opened = gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
         if (!opened)
-            TakePendingError(sink.get(), sink.get());
+            WriteLog(QStringLiteral("Audio output %1 does not open").arg(QLatin1String(factory)));
         gst_element_set_state(sink.get(), GST_STATE_NULL);
         if (opened)
             return AudioError::Ok;
@@ -306,14 +325,14 @@ std::unique_ptr<AudioStream> AudioOutput::CreateStream(const QString& path, bool
             continue;
         g_object_set(pipeline.get(), "uri", uri.c_str(), "audio-sink", sink, "flags", PlayFlagAudio, nullptr);
 
-        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-        const GstStateChangeReturn preroll = gst_element_get_state(pipeline.get(), nullptr, nullptr, PrerollTimeout);
+        auto stream = std::make_unique<GstAudioStream>(*this, std::move(pipeline), sink, uri, loop);
+        const GstStateChangeReturn preroll = stream->Preroll();
         if (preroll == GST_STATE_CHANGE_SUCCESS || preroll == GST_STATE_CHANGE_NO_PREROLL) {
             fLastError = AudioError::Ok;
-            return std::make_unique<GstAudioStream>(*this, std::move(pipeline), sink, uri, loop);
+            stream->WatchBus();
+            return stream;
         }
-        const TPendingError error = TakePendingError(pipeline.get(), sink);
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        const TPendingError error = stream->TakeError();
         fLastError = error.Code;
         // Only a failing output is worth another try on the next one; a bad file stays bad.
         if (!error.FromSink)

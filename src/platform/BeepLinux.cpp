@@ -45,11 +45,13 @@ public:
 
     void Beep(int frequency, int milliseconds) override
     {
+        // The server takes the tone into its buffer at once and plays it from there; the pattern
+        // keeps its pace by the clock, since how soon a write returns depends on the output.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         const std::vector<std::int16_t> samples = SineTone(frequency, milliseconds);
         int error = 0;
-        if (pa_simple_write(fStream, samples.data(), samples.size() * sizeof(std::int16_t), &error) < 0
-            || pa_simple_drain(fStream, &error) < 0)
-            Wait(milliseconds); // the server went away: keep the pattern's pace
+        pa_simple_write(fStream, samples.data(), samples.size() * sizeof(std::int16_t), &error);
+        std::this_thread::sleep_until(end);
     }
 
 private:
@@ -123,11 +125,11 @@ public:
 std::unique_ptr<ToneOutput> OpenPulseTone()
 {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 1};
-    // A short target buffer: the tone is heard right away and the drain returns soon after it.
+    // Room for the longest tone, and playback that starts with the first few milliseconds.
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
-    attributes.tlength = std::uint32_t(pa_usec_to_bytes(50'000, &spec));
-    attributes.prebuf = std::uint32_t(-1);
+    attributes.tlength = std::uint32_t(pa_usec_to_bytes(1'000'000, &spec));
+    attributes.prebuf = std::uint32_t(pa_usec_to_bytes(20'000, &spec));
     attributes.minreq = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(-1);
     int error = 0;

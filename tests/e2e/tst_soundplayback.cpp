@@ -1,0 +1,414 @@
+#include "SoundRecording.h"
+#include "TestSupport.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/SoundPlayer.h"
+#include "firing/VolumeSet.h"
+#include "platform/AudioStream.h"
+#include "platform/SystemVolume.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real player on a real sound server: what it plays is recorded from the null sink's
+// monitor and measured.
+class TestSoundPlayback : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+    std::unique_ptr<AudioOutput> fAudio;
+    std::unique_ptr<SystemVolume> fSystemVolume;
+    std::unique_ptr<TVolumeSetForm> fVolume;
+    std::unique_ptr<TSoundCatalogue> fCatalogue;
+    std::unique_ptr<TSoundPlayer> fPlayer;
+    QStringList fWarnings;
+    QStringList fOpened;
+
+    QString File(const QString& name) const { return fDir.filePath(name); }
+
+    static QString Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000) || process.exitCode() != 0)
+            qWarning() << program << arguments << process.readAllStandardError();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static void MakeTone(const QString& path, double seconds, int frequency = 440)
+    {
+        Run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                    QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
+                                    QString::number(seconds), QStringLiteral("sine"), QString::number(frequency)});
+    }
+
+    // pactl's own view of the sink, to check that what the program reads is what the server has
+    static int ServerVolume()
+    {
+        const QString text = Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("test")});
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)%")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    static bool ServerMuted()
+    {
+        return Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-mute"), QStringLiteral("test")}).contains(QStringLiteral("yes"));
+    }
+    static void SetServer(int percent, bool muted)
+    {
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("%1%").arg(percent)});
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"), QStringLiteral("test"), muted ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+
+    // Records while the action runs and for the given time after it.
+    TSoundStats Record(TMonitorRecording& recording, const std::function<void()>& action, int milliseconds)
+    {
+        [&] { QVERIFY(recording.Start()); }();
+        action();
+        QTest::qWait(milliseconds);
+        recording.Stop();
+        return recording.Stats();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fDir.isValid());
+        MakeTone(File(QStringLiteral("tone.wav")), 1.0);
+        MakeTone(File(QStringLiteral("tone.flac")), 1.0);
+        MakeTone(File(QStringLiteral("tone.ogg")), 1.0);
+        MakeTone(File(QStringLiteral("tone.mp3")), 1.0);
+        MakeTone(File(QStringLiteral("short.wav")), 0.4);
+        MakeTone(File(QStringLiteral("high.wav")), 1.0, 1500);
+        Run(QStringLiteral("gst-launch-1.0"),
+            {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=44"), QStringLiteral("freq=440"),
+             QStringLiteral("!"), QStringLiteral("avenc_wmav2"), QStringLiteral("!"), QStringLiteral("avmux_asf"),
+             QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + File(QStringLiteral("tone.wma"))});
+        WriteFileBytes(File(QStringLiteral("text.mp3")), "This is a note, not a sound.\n");
+        WriteFileBytes(File(QStringLiteral("empty.mp3")), QByteArray());
+        QDir(fDir.path()).mkdir(QStringLiteral("one"));
+        QFile::copy(File(QStringLiteral("tone.wav")), File(QStringLiteral("one/only.wav")));
+        QDir(fDir.path()).mkdir(QStringLiteral("none"));
+        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "short.wav", "high.wav"})
+            QVERIFY2(QFileInfo(File(QString::fromLatin1(name))).size() > 100, name);
+        fAudio = std::make_unique<AudioOutput>();
+        fSystemVolume = std::make_unique<SystemVolume>();
+        fVolume = std::make_unique<TVolumeSetForm>(*fSystemVolume);
+        fCatalogue = std::make_unique<TSoundCatalogue>(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds/"));
+        fCatalogue->BuildSoundCatalogue();
+        QVERIFY(fAudio->Initialised());
+        QVERIFY(fVolume->Available);
+    }
+
+    void init()
+    {
+        SetServer(100, false);
+        fWarnings.clear();
+        fOpened.clear();
+        fPlayer = std::make_unique<TSoundPlayer>(
+            *fAudio, *fVolume, *fCatalogue, [this](const QString& text) { fWarnings << text; },
+            [this](const QString& target) { fOpened << target; });
+    }
+
+    void cleanup()
+    {
+        fPlayer.reset();
+        SetServer(100, false);
+    }
+
+    void healthyOutputGivesNoWarning()
+    {
+        fPlayer->CheckAudioDevices();
+        QCOMPARE(fWarnings, QStringList());
+    }
+
+    void builtInSoundsPlayAudibly()
+    {
+        QVERIFY(fCatalogue->SoundNames.size() >= 25);
+        // One recording for all of them: each plays for a while and is stopped.
+        TMonitorRecording recording(File(QStringLiteral("builtin.rec.wav")));
+        QVERIFY(recording.Start());
+        const double start = MonotonicMs();
+        std::vector<std::pair<QString, double>> played;
+        for (size_t i = 1; i < fCatalogue->SoundNames.size(); ++i) {
+            const QString name = fCatalogue->SoundNames[i].FileName;
+            played.emplace_back(name, (MonotonicMs() - start) / 1000);
+            fPlayer->PlaySound(name, false, true, true);
+            QVERIFY2(fWarnings.isEmpty(), qPrintable(fWarnings.join(u'\n')));
+            QVERIFY2(fPlayer->SoundPlaying(), qPrintable(name));
+            QTest::qWait(900);
+            fPlayer->StopSound();
+        }
+        recording.Stop();
+        for (const auto& [name, from] : played) {
+            const TSoundStats stats = recording.Stats(from + 0.2, 0.6);
+            QVERIFY2(stats.Rms > 0.02, qPrintable(QStringLiteral("%1: RMS %2").arg(name).arg(stats.Rms)));
+        }
+    }
+
+    void formatsPlay_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("FLAC") << "tone.flac";
+        QTest::addRow("Ogg Vorbis") << "tone.ogg";
+        QTest::addRow("WAV") << "tone.wav";
+        QTest::addRow("WMA") << "tone.wma";
+        QTest::addRow("MP3") << "tone.mp3";
+    }
+    void formatsPlay()
+    {
+        QFETCH(QString, file);
+        TMonitorRecording recording(File(file + QStringLiteral(".rec.wav")));
+        QVERIFY(recording.Start());
+        QSignalSpy playing(fPlayer.get(), &TSoundPlayer::PlayingChanged);
+        fPlayer->PlaySound(File(file), false, true, true);
+        QCOMPARE(fWarnings, QStringList());
+        QVERIFY(fPlayer->SoundPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(playing.size(), 2, 5000);
+        recording.Stop();
+        QCOMPARE(playing.at(0).at(0).toBool(), true);
+        QCOMPARE(playing.at(1).at(0).toBool(), false);
+        QVERIFY(!fPlayer->tmrCheckActivePlaying.isActive());
+        const TSoundStats stats = recording.Stats();
+        QVERIFY2(stats.Length > 0.8 && stats.Rms > 0.1, qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.Length).arg(stats.Rms)));
+        const std::vector<float> samples = recording.Samples(8000);
+        QVERIFY2(ToneAmplitude(samples, 8000, 440) > 10 * ToneAmplitude(samples, 8000, 1000),
+                 qPrintable(QStringLiteral("%1 against %2").arg(ToneAmplitude(samples, 8000, 440)).arg(ToneAmplitude(samples, 8000, 1000))));
+        QCOMPARE(fPlayer->BeepThread, nullptr);
+    }
+
+    void unplayableFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("a missing file") << "gone.mp3" << "File %1 is not found!";
+        QTest::addRow("a text file named .mp3")
+            << "text.mp3" << "Sound channel has not been initialized!\r\nError: Unsupported file format.\r\nError code: 41.\r\nFile: %1";
+        QTest::addRow("an empty file")
+            << "empty.mp3" << "Sound channel has not been initialized!\r\nError: Unsupported file format.\r\nError code: 41.\r\nFile: %1";
+    }
+    void unplayableFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString path = File(file);
+
+        fPlayer->PlaySound(path, false, true, true);
+        QCOMPARE(fWarnings, QStringList{message.arg(path)});
+        QCOMPARE(fPlayer->BeepThread, nullptr);
+
+        // At alarm time nobody reads a message: the beep pattern sounds instead.
+        fWarnings.clear();
+        TMonitorRecording recording(File(file + QStringLiteral(".rec.wav")));
+        Record(recording, [&] { fPlayer->PlaySound(path, true, true, false); }, 2300);
+        QCOMPARE(fWarnings, QStringList());
+        QVERIFY(fPlayer->BeepThread);
+        fPlayer->StopSound();
+        QCOMPARE(fPlayer->BeepThread, nullptr);
+        const std::vector<float> samples = recording.Samples(8000);
+        const double away = ToneAmplitude(samples, 8000, 1000);
+        for (const int frequency : {659, 523, 587, 440})
+            QVERIFY2(ToneAmplitude(samples, 8000, frequency) > 0.02 && ToneAmplitude(samples, 8000, frequency) > 10 * away,
+                     qPrintable(QStringLiteral("%1 Hz: %2 against %3").arg(frequency).arg(ToneAmplitude(samples, 8000, frequency)).arg(away)));
+        // The stopped pattern ends after its tone at the latest.
+        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->findChildren<TBeepThread*>().isEmpty(), 2000);
+    }
+
+    void loopPlaysPastTheEnd()
+    {
+        TMonitorRecording recording(File(QStringLiteral("loop.rec.wav")));
+        Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true); }, 1600);
+        QVERIFY(fPlayer->SoundPlaying());
+        fPlayer->StopSound();
+        const TSoundStats whole = recording.Stats();
+        QVERIFY2(whole.Length > 1.3, qPrintable(QString::number(whole.Length)));
+        // The file is 0.4 s long; every stretch of the recording still holds the tone.
+        for (double from = 0.1; from + 0.2 < whole.Length; from += 0.2) {
+            const TSoundStats part = recording.Stats(from, 0.2);
+            QVERIFY2(part.Rms > 0.2, qPrintable(QStringLiteral("%1 s: RMS %2").arg(from).arg(part.Rms)));
+        }
+    }
+
+    void stopSilences()
+    {
+        fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
+        QTest::qWait(300);
+        fPlayer->StopSound();
+        QVERIFY(!fPlayer->SoundPlaying());
+        QCOMPARE(fPlayer->SoundChannel.get(), nullptr);
+        TMonitorRecording recording(File(QStringLiteral("stopped.rec.wav")));
+        const TSoundStats stats = Record(recording, [] {}, 600);
+        QVERIFY2(stats.Maximum < 0.001, qPrintable(QString::number(stats.Maximum)));
+    }
+
+    void secondSoundStopsTheFirst()
+    {
+        fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
+        QTest::qWait(200);
+        TMonitorRecording recording(File(QStringLiteral("second.rec.wav")));
+        Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("high.wav")), true, true, true); }, 800);
+        // What the first stream had in the output's buffer is gone at once.
+        std::vector<float> samples = recording.Samples(8000);
+        samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), 8000 * 3 / 10));
+        QVERIFY(ToneAmplitude(samples, 8000, 1500) > 0.2);
+        QVERIFY2(ToneAmplitude(samples, 8000, 440) < 0.01, qPrintable(QString::number(ToneAmplitude(samples, 8000, 440))));
+    }
+
+    void muteGivesSilence()
+    {
+        fVolume->SetMute(true);
+        QVERIFY(ServerMuted());
+        TMonitorRecording recording(File(QStringLiteral("muted.rec.wav")));
+        const TSoundStats stats = Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("tone.wav")), false, true, true); }, 700);
+        QVERIFY(fPlayer->SoundPlaying());
+        QVERIFY(stats.Length > 0.3);
+        QCOMPARE(stats.Maximum, 0.0);
+    }
+
+    void volumeMatchesTheServer_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("a middle level") << 37 << 37;
+        QTest::addRow("the top") << 100 << 100;
+        QTest::addRow("the bottom") << 0 << 0;
+        QTest::addRow("above the top is the top") << 150 << 100;
+        QTest::addRow("below the bottom is the bottom") << -5 << 0;
+        QTest::addRow("one") << 1 << 1;
+    }
+    void volumeMatchesTheServer()
+    {
+        QFETCH(int, level);
+        QFETCH(int, expected);
+        SetServer(60, false);
+        fVolume->SetVolume(level);
+        QCOMPARE(fVolume->Level, expected);
+        QCOMPARE(fVolume->GetVolume(), expected);
+        QCOMPARE(ServerVolume(), expected);
+        QCOMPARE(ServerMuted(), false);
+    }
+
+    void muteMatchesTheServer()
+    {
+        SetServer(45, false);
+        fVolume->SetMute(true);
+        QVERIFY(fVolume->GetMute());
+        QVERIFY(ServerMuted());
+        QCOMPARE(ServerVolume(), 45);
+        fVolume->SetMute(true);
+        QVERIFY(ServerMuted());
+        fVolume->SetMute(false);
+        QVERIFY(!fVolume->GetMute());
+        QVERIFY(!ServerMuted());
+        // What another program changes is read afresh.
+        SetServer(20, true);
+        QCOMPARE(fVolume->GetVolume(), 20);
+        QVERIFY(fVolume->GetMute());
+    }
+
+    void volumeStepsStayInRange()
+    {
+        SetServer(95, false);
+        fVolume->VolumeUp(10);
+        QCOMPARE(ServerVolume(), 100);
+        fVolume->VolumeDown(30);
+        QCOMPARE(ServerVolume(), 70);
+        fVolume->VolumeDown(0);
+        fVolume->VolumeUp(101);
+        QCOMPARE(ServerVolume(), 70);
+        fVolume->VolumeDown(100);
+        QCOMPARE(ServerVolume(), 0);
+    }
+
+    void volumeReturnsWhenASoundEnds()
+    {
+        SetServer(30, true);
+        fPlayer->SaveSystemVolume();
+        fPlayer->SaveSystemVolume(); // a second alarm keeps the level found before the first
+        fVolume->SetMute(false);
+        fVolume->SetVolume(80);
+        QCOMPARE(ServerVolume(), 80);
+        fPlayer->SaveSystemVolume();
+        fPlayer->PlaySound(File(QStringLiteral("short.wav")), false, true, true);
+        QVERIFY(fPlayer->SoundPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!fPlayer->VolumeSaved, 3000);
+        QCOMPARE(ServerVolume(), 30);
+        QVERIFY(ServerMuted());
+    }
+
+    void stopRestoresTheVolume()
+    {
+        SetServer(25, false);
+        fPlayer->SaveSystemVolume();
+        fVolume->SetVolume(90);
+        fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
+        fPlayer->StopSound();
+        QCOMPARE(ServerVolume(), 25);
+        QVERIFY(!fPlayer->VolumeSaved);
+    }
+
+    void otherSounds_data()
+    {
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<bool>("beeps");
+        QTest::addRow("nothing plays nothing") << "" << "" << false << false;
+        QTest::addRow("a web page is opened") << "https://example.org/wake" << "https://example.org/wake" << false << false;
+        QTest::addRow("a URL of an MP3 is no local file and beeps") << "https://example.org/wake.mp3" << "" << false << true;
+        QTest::addRow("a folder plays a sound of it") << "@/one" << "" << true << false;
+        QTest::addRow("a folder without sounds is opened") << "@/none" << "@/none" << false << false;
+        QTest::addRow("a document is opened") << "@/notes.txt" << "@/notes.txt" << false << false;
+    }
+    void otherSounds()
+    {
+        QFETCH(QString, sound);
+        QFETCH(QString, opened);
+        QFETCH(bool, plays);
+        QFETCH(bool, beeps);
+        sound.replace(u'@', fDir.path());
+        opened.replace(u'@', fDir.path());
+        fPlayer->PlaySound(sound, false, true, false);
+        QCOMPARE(fOpened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(fPlayer->SoundPlaying(), plays);
+        QCOMPARE(fPlayer->BeepThread != nullptr, beeps);
+        QCOMPARE(fWarnings, QStringList());
+    }
+
+    void playDurationArmsTheStop_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("minutes");
+        QTest::addRow("until the alarm is closed") << 0 << 0;
+        QTest::addRow("one minute") << 1 << 1;
+        QTest::addRow("five minutes") << 2 << 5;
+        QTest::addRow("an hour") << 5 << 60;
+        QTest::addRow("an unknown choice") << 6 << 0;
+    }
+    void playDurationArmsTheStop()
+    {
+        QFETCH(int, duration);
+        QFETCH(int, minutes);
+        fPlayer->PlaySoundDuration = duration;
+        fPlayer->StartStopSoundTimer();
+        QCOMPARE(fPlayer->tmrStopSound.isActive(), minutes > 0);
+        if (minutes > 0)
+            QCOMPARE(fPlayer->tmrStopSound.interval(), minutes * 60000);
+    }
+
+    void theStopTimerEndsTheSound()
+    {
+        fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
+        fPlayer->tmrStopSound.setInterval(300);
+        fPlayer->tmrStopSound.start();
+        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->SoundChannel == nullptr, 2000);
+        QVERIFY(!fPlayer->tmrCheckActivePlaying.isActive());
+    }
+};
+
+QTEST_MAIN(TestSoundPlayback)
+#include "tst_soundplayback.moc"
