@@ -7,6 +7,8 @@ DAWNBELL_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libpulse-dev libasound2-dev libx11-dev libxext-dev
   libgtest-dev libbenchmark-dev
+  # sound synthesis for data/Sounds (scripts/make-sounds)
+  python3-numpy
   # run: audio decoding and output, fonts
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools fonts-dejavu-core fonts-wqy-microhei
