@@ -1,9 +1,43 @@
 #include "PortableProgram.h"
 #include "XDisplay.h"
+#include "alarms/AlarmLine.h"
+#include "app/AlarmListStorage.h"
+#include "app/AppIniClass.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <csignal>
+
+using namespace std::chrono;
+
+namespace {
+
+QString AlarmLineAt(LocalSeconds moment, TRepeatKind kind, const QString& label)
+{
+    TAlarmRecord alarm;
+    alarm.RepeatKind = kind;
+    alarm.Date = floor<days>(moment);
+    alarm.Time = moment - alarm.Date;
+    alarm.Wakeup = true;
+    alarm.Label = label;
+    return EncodeAlarmLine(alarm);
+}
+
+// The alarm list as the program last saved it, by label.
+std::map<QString, TAlarmRecord> SavedAlarms(const QString& iniPath)
+{
+    TAppIni ini;
+    ini.SetFileName(iniPath);
+    const Clock clock;
+    std::map<QString, TAlarmRecord> alarms;
+    for (const QString& line : ini.ReadList(QStringLiteral("Alarms")))
+        alarms[ReadLineLabel(line)] = DecodeAlarmLine(line, clock);
+    return alarms;
+}
+
+} // namespace
 
 // The real program's timers under real conditions.
 class TestSchedulerE2E : public QObject
@@ -44,6 +78,37 @@ private slots:
             log.contains(QStringLiteral("Creating timer Dawnbell failed: Too many open files")),
             qPrintable(log));
         QVERIFY(program.IniValue(QStringLiteral("FirstStarted")).isNull());
+    }
+
+    void aDueAlarmRingsInTheRunningProgram()
+    {
+        TPortableProgram program;
+        // Far enough ahead for the program to start and arm its timer first.
+        const sys_seconds due = ceil<seconds>(system_clock::now()) + seconds(6);
+        {
+            TAppIni ini;
+            ini.SetFileName(program.IniPath());
+            QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+            QVERIFY(SaveAlarmList(
+                &ini, {AlarmLineAt(UtcToLocal(due), rkDaily, QStringLiteral("Daily")),
+                       AlarmLineAt(UtcToLocal(due), rkOneTime, QStringLiteral("Once"))}));
+        }
+        QVERIFY(program.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(!SavedAlarms(program.IniPath())[QStringLiteral("Once")].Enabled,
+                                 15000);
+        const auto savedAt = QFileInfo(program.IniPath()).lastModified().toMSecsSinceEpoch();
+        QVERIFY2(savedAt >= duration_cast<milliseconds>(due.time_since_epoch()).count(),
+                 "the alarm rang early");
+
+        // The one-time alarm rang and is off; the daily one due at the same second stays on.
+        auto alarms = SavedAlarms(program.IniPath());
+        QCOMPARE(alarms.size(), size_t(2));
+        QVERIFY(alarms[QStringLiteral("Daily")].Enabled);
+        QCOMPARE(alarms[QStringLiteral("Daily")].SkipDateTime, LocalSeconds{});
+        QVERIFY(program.Process().state() == QProcess::Running);
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QCOMPARE(program.Output(), QString());
     }
 };
 
