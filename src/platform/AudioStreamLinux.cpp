@@ -2,6 +2,7 @@
 
 #include "support/VelLibLog.h"
 
+#include <alsa/asoundlib.h>
 #include <gst/gst.h>
 
 #include <string>
@@ -223,8 +224,17 @@ private:
     bool fFailed = false;
 };
 
+namespace {
+
+// The ALSA library reports a missing card on the terminal; the program's error codes and log
+// say what matters.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
 AudioOutput::AudioOutput()
 {
+    snd_lib_error_set_handler(&QuietAlsaError);
     GError* raw = nullptr;
     fInitialised = gst_init_check(nullptr, nullptr, &raw);
     if (!fInitialised) {

@@ -4,10 +4,15 @@
 #include "alarms/Scheduler.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/SoundPlayer.h"
+#include "firing/VolumeSet.h"
 #include "lang/VelLanguages.h"
+#include "platform/AudioStream.h"
 #include "platform/ClockWatch.h"
 #include "platform/ResumeWatch.h"
 #include "platform/SessionEnd.h"
+#include "platform/SystemVolume.h"
 #include "platform/WaitableTimer.h"
 #include "support/Clock.h"
 #include "support/VelLib.h"
@@ -92,12 +97,14 @@ void TMainForm::ApplyLanguage()
     actExit->setToolTip(actExit->text());
     pmitOpen->setText(ProductName + QStringLiteral(" Portable ") + GetFileVersionText());
     ApplyAlarmLanguage();
+    ApplySoundLanguage();
 }
 
 void TMainForm::FormCreate()
 {
     if (fFrame.Closing)
         return;
+    CreateSound();
     trayMain = new QSystemTrayIcon(QIcon(QStringLiteral(":/MAINICON.svg")), this);
     trayMain->setToolTip(ProductName);
     trayMain->setContextMenu(pmTray);

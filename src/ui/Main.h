@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AudioOutput;
 class Clock;
 class QAction;
 class QListView;
@@ -13,10 +14,15 @@ class QMenu;
 class QMenuBar;
 class QSystemTrayIcon;
 class SessionEndWatch;
+class SystemVolume;
 class TAlarmSchedule;
 class TClockWatch;
 class TResumeWatch;
 class TScheduler;
+class TSoundCatalogue;
+class TSoundPlayer;
+class TVolumeSetForm;
+class TWakeupForm;
 class WaitableTimer;
 struct TAppFrame;
 
@@ -45,6 +51,14 @@ public:
     TAlarmSchedule* Schedule() const { return fSchedule.get(); }
     /// @return the timer thread's side of the schedule; none in a process that is giving way
     TScheduler* Scheduler() const { return fScheduler.get(); }
+    /// @return the player of alarm sounds; none in a process that is giving way
+    TSoundPlayer* Sound() const { return fSound.get(); }
+    /// @return the system volume; none in a process that is giving way
+    TVolumeSetForm* VolumeSetForm() const { return fVolumeSetForm.get(); }
+    /// @return the built-in sounds under their names in the current language
+    TSoundCatalogue* SoundCatalogue() const { return fSoundCatalogue.get(); }
+    /// Lets the notification window play, stop and set the volume through this window's player.
+    void ConnectWakeupSound(TWakeupForm& wakeup);
 
     QSystemTrayIcon* trayMain = nullptr;
     QAction* actExit = nullptr;
@@ -84,6 +98,10 @@ private:
     void SessionEnd();
     void CreateScheduler();
 
+    // Sound and volume (MainSound.cpp).
+    void CreateSound();
+    void ApplySoundLanguage();
+
     // The alarm list (MainAlarms.cpp).
     void CreateAlarmActions();
     void ApplyAlarmLanguage();
@@ -99,6 +117,12 @@ private:
 
     TAppFrame& fFrame;
     Clock& fClock;
+    // The player uses the output, the volume and the catalogue: declared before it, gone after it.
+    std::unique_ptr<AudioOutput> fAudio;
+    std::unique_ptr<SystemVolume> fSystemVolume;
+    std::unique_ptr<TVolumeSetForm> fVolumeSetForm;
+    std::unique_ptr<TSoundCatalogue> fSoundCatalogue;
+    std::unique_ptr<TSoundPlayer> fSound;
     SessionEndWatch* fSessionEnd = nullptr;
     // Destroyed in reverse order: the scheduler ends the timer thread before the schedule it
     // fires into and the timers it waits on go.
