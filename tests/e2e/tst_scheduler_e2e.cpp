@@ -64,8 +64,11 @@ private slots:
             15000);
         QVERIFY(VisibleWindows(program.Process().processId(), QStringLiteral(" - Dawnbell$"))
                     .isEmpty());
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                            boxes.first(), QStringLiteral("Return")});
+        // A real key press on the focused box; keys sent to a window directly leave the keyboard
+        // of the X server in a state that confuses later tests.
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(),
+                 QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(program.Process().waitForFinished(10000));
         QCOMPARE(program.Process().exitCode(), 1);
 
