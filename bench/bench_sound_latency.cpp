@@ -1,0 +1,101 @@
+// Time from PlaySound to the first audible sample on the sound server's output, measured on
+// the recording of the null sink "test" (run it where scripts/lib/servers.sh started the
+// sound server). Every play creates its stream anew, as an alarm does. Prints the median of
+// 20 plays per file type, and the first play of the process on its own.
+#include "SoundRecording.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/SoundPlayer.h"
+#include "firing/VolumeSet.h"
+#include "platform/AudioStream.h"
+#include "platform/SystemVolume.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int Plays = 20;
+constexpr int Rate = 48000;
+
+void Wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// @return milliseconds from the call of PlaySound to the first sample above silence
+std::optional<double> MeasureOnce(TSoundPlayer& player, const QString& file, const QString& recordingPath)
+{
+    TMonitorRecording recording(recordingPath);
+    if (!recording.Start())
+        return std::nullopt;
+    const double called = MonotonicMs();
+    player.PlaySound(file, false, true, true);
+    Wait(500);
+    recording.Stop();
+    player.StopSound();
+    const std::vector<float> samples = recording.Samples(Rate);
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float x) { return std::abs(x) > 0.05f; });
+    if (first == samples.end())
+        return std::nullopt;
+    // The last sample was heard just before the recorder was stopped.
+    const double heard = recording.StopTime() - double(samples.end() - first) * 1000.0 / Rate;
+    return heard - called;
+}
+
+void Report(const char* name, std::vector<double> latencies)
+{
+    if (latencies.empty()) {
+        std::printf("%-5s no sound was recorded\n", name);
+        return;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double median = latencies.size() % 2 ? latencies[latencies.size() / 2]
+                                               : (latencies[latencies.size() / 2 - 1] + latencies[latencies.size() / 2]) / 2;
+    std::printf("%-5s PlaySound to first audible sample: median %.1f ms, min %.1f ms, max %.1f ms (%zu plays, +-10 ms)\n",
+                name, median, latencies.front(), latencies.back(), latencies.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    for (const char* type : {"wav", "mp3"}) {
+        QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                  dir.filePath(QStringLiteral("tone.") + QLatin1String(type)),
+                                                  QStringLiteral("synth"), QStringLiteral("0.3"), QStringLiteral("sine"),
+                                                  QStringLiteral("1000")});
+    }
+
+    AudioOutput audio;
+    SystemVolume volume;
+    TVolumeSetForm volumeForm(volume);
+    const TSoundCatalogue catalogue(dir.path() + u'/');
+    TSoundPlayer player(audio, volumeForm, catalogue, [](const QString& text) { std::printf("%s\n", qPrintable(text)); },
+                        [](const QString&) {});
+    const QString recording = dir.filePath(QStringLiteral("rec.wav"));
+
+    if (const auto first = MeasureOnce(player, dir.filePath(QStringLiteral("tone.wav")), recording))
+        std::printf("first play of the process (media framework loads its plug-ins): %.1f ms\n", *first);
+    for (const char* type : {"wav", "mp3"}) {
+        std::vector<double> latencies;
+        for (int i = 0; i < Plays; ++i) {
+            if (const auto latency = MeasureOnce(player, dir.filePath(QStringLiteral("tone.") + QLatin1String(type)), recording))
+                latencies.push_back(*latency);
+        }
+        Report(type, latencies);
+    }
+    return 0;
+}
