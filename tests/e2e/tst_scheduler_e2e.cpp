@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
+#include <ctime>
+#include <unistd.h>
 
 using namespace std::chrono;
 
@@ -35,6 +38,39 @@ std::map<QString, TAlarmRecord> SavedAlarms(const QString& iniPath)
     for (const QString& line : ini.ReadList(QStringLiteral("Alarms")))
         alarms[ReadLineLabel(line)] = DecodeAlarmLine(line, clock);
     return alarms;
+}
+
+struct TArmedTimer
+{
+    int ClockId = -1;
+    seconds Remaining{};
+};
+
+// The timers a process has set, as the kernel describes them (only timer descriptors have a
+// clock in their description).
+std::vector<TArmedTimer> ArmedTimers(qint64 pid)
+{
+    std::vector<TArmedTimer> timers;
+    const QString folder = QStringLiteral("/proc/%1/").arg(pid);
+    const QRegularExpression clockId(QStringLiteral("^clockid: (\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression value(QStringLiteral("^it_value: \\((\\d+), (\\d+)\\)$"),
+                                   QRegularExpression::MultilineOption);
+    for (const QString& fd :
+         QDir(folder + QStringLiteral("fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        QFile info(folder + QStringLiteral("fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(info.readAll());
+        const auto clock = clockId.match(text);
+        const auto remaining = value.match(text);
+        if (!clock.hasMatch() || !remaining.hasMatch())
+            continue;
+        if (remaining.captured(1) == u"0" && remaining.captured(2) == u"0")
+            continue;
+        timers.push_back({clock.captured(1).toInt(), seconds(remaining.captured(1).toLongLong())});
+    }
+    return timers;
 }
 
 } // namespace
@@ -81,6 +117,62 @@ private slots:
             log.contains(QStringLiteral("Creating timer Dawnbell failed: Too many open files")),
             qPrintable(log));
         QVERIFY(program.IniValue(QStringLiteral("FirstStarted")).isNull());
+    }
+
+    void theWakeTimerIsSetBeforeTheAlarm_data()
+    {
+        QTest::addColumn<bool>("asNobody");
+        QTest::addColumn<int>("wakeClock");
+        if (geteuid() != 0) {
+            QTest::addRow("this user gets a plain timer") << false << int(CLOCK_REALTIME);
+            return;
+        }
+        QTest::addRow("root gets a timer that wakes the computer")
+            << false << int(CLOCK_REALTIME_ALARM);
+        QTest::addRow("an unprivileged user gets a plain timer") << true << int(CLOCK_REALTIME);
+    }
+
+    void theWakeTimerIsSetBeforeTheAlarm()
+    {
+        QFETCH(bool, asNobody);
+        QFETCH(int, wakeClock);
+        TPortableProgram program;
+        const sys_seconds due = ceil<seconds>(system_clock::now()) + hours(1);
+        {
+            TAppIni ini;
+            ini.SetFileName(program.IniPath());
+            QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+            QVERIFY(SaveAlarmList(
+                &ini, {AlarmLineAt(UtcToLocal(due), rkOneTime, QStringLiteral("Wake me"))}));
+        }
+        if (asNobody) {
+            QFile::setPermissions(program.Folder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther);
+            program.RunAsNobody();
+        }
+        QVERIFY(program.Start());
+
+        // The alarm timer at the alarm, the wake timer ten seconds before it; both within a
+        // few seconds of what is left until then (the program needs a moment to start).
+        const auto near = [](seconds remaining, seconds expected) {
+            return remaining <= expected && remaining > expected - seconds(15);
+        };
+        const auto found = [&] {
+            const seconds left = duration_cast<seconds>(due - system_clock::now());
+            bool alarm = false;
+            bool wake = false;
+            for (const TArmedTimer& timer : ArmedTimers(program.Process().processId())) {
+                alarm = alarm || (timer.ClockId == CLOCK_REALTIME && near(timer.Remaining, left));
+                wake = wake ||
+                       (timer.ClockId == wakeClock && near(timer.Remaining, left - seconds(10)));
+            }
+            return alarm && wake;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(found(), 15000);
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QCOMPARE(program.Output(), QString());
     }
 
     void aDueAlarmRingsInTheRunningProgram()
