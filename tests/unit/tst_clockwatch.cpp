@@ -2,12 +2,15 @@
 #include "platform/ClockWatch.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 using namespace std::chrono;
 
@@ -92,6 +95,43 @@ private slots:
         WriteFileBytes(zoneFile, ReadFileBytes(ZoneInfo("America/New_York")));
         QTRY_COMPARE(changed.count(), 2);
         QCOMPARE(UtcToLocal(noonUtc), LocalAt(2026, 7, 1, 8, 0));
+    }
+
+    void theSystemsNewTimeZoneIsFollowed()
+    {
+        if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs root and unshare to give a process an /etc of its own");
+        // A folder mounted over /etc in a mount namespace of the helper's own, holding only the
+        // zone; replacing the file in it is what a desktop's time-zone setting does to /etc.
+        QTemporaryDir etc;
+        const QString zoneFile = etc.filePath(QStringLiteral("localtime"));
+        QVERIFY(QFile::copy(ZoneInfo("Europe/Berlin"), zoneFile));
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TZ"));
+        helper.setProcessEnvironment(environment);
+        helper.start(QStringLiteral("unshare"),
+                     {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                      QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("mount --bind \"$0\" /etc && exec \"$1\""), etc.path(),
+                      QStringLiteral(DAWNBELL_ZONE_WATCH_HELPER)});
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += QString::fromUtf8(helper.readAllStandardOutput())).contains(u"before="),
+            10000);
+        QVERIFY2(output.contains(QStringLiteral("zone=/etc/localtime\nbefore=14:00\n")),
+                 qPrintable(output));
+
+        const QString replacement = etc.filePath(QStringLiteral("localtime.new"));
+        QVERIFY(QFile::copy(ZoneInfo("Asia/Tokyo"), replacement));
+        QCOMPARE(std::rename(QFile::encodeName(replacement).constData(),
+                             QFile::encodeName(zoneFile).constData()),
+                 0);
+        QVERIFY(helper.waitForFinished(20000));
+        output += QString::fromUtf8(helper.readAllStandardOutput());
+        QCOMPARE(helper.exitCode(), 0);
+        QVERIFY2(output.endsWith(QStringLiteral("after=21:00\n")),
+                 qPrintable(output + helper.readAllStandardError()));
     }
 
     void zoneFileOfTheCLibrary_data()
