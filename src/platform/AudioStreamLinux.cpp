@@ -2,6 +2,8 @@
 
 #include "support/VelLibLog.h"
 
+#include <QFile>
+
 #include <alsa/asoundlib.h>
 #include <gst/gst.h>
 
@@ -314,7 +316,7 @@ std::unique_ptr<AudioStream> AudioOutput::CreateStream(const QString& path, bool
         fLastError = AudioError::Init;
         return nullptr;
     }
-    gchar* rawUri = gst_filename_to_uri(path.toLocal8Bit().constData(), nullptr);
+    gchar* rawUri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
     if (!rawUri) {
         fLastError = AudioError::FileOpen;
         return nullptr;

@@ -324,6 +324,25 @@ private slots:
         QCOMPARE(ServerVolume(), 0);
     }
 
+    void volumeFollowsTheDefaultOutput()
+    {
+        const QString module = Run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                             QStringLiteral("sink_name=other")}).trimmed();
+        QVERIFY(!module.isEmpty());
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("other"), QStringLiteral("70%")});
+        SetServer(60, false);
+        fVolume->SetVolume(30);
+        QCOMPARE(ServerVolume(), 30);
+
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("other")});
+        fVolume->SetVolume(45);
+        const QString other = Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("other")});
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("test")});
+        Run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+        QVERIFY2(other.contains(QStringLiteral("45%")), qPrintable(other));
+        QCOMPARE(ServerVolume(), 30);
+    }
+
     void volumeReturnsWhenASoundEnds()
     {
         SetServer(30, true);
