@@ -53,7 +53,6 @@ public:
     /// The selection of the list; the window's list view shares it.
     QItemSelectionModel& Selection() { return fSelection; }
     const Clock& GetClock() const { return fClock; }
-    TAppIni* AppIni() const { return fAppIni; }
 
     /// The record the alarm editor edits. The refresh and the commands decode into records of
     /// their own, so an alarm firing while the editor is open leaves it alone.

@@ -8,6 +8,7 @@
 #include "lang/VelLanguages.h"
 #include "support/VelLib.h"
 #include "ui/Main.h"
+#include "ui/VelMessage.h"
 
 #include <QAction>
 #include <QFile>
@@ -121,7 +122,9 @@ void TMainForm::miSaveClick()
     if (chosen.isEmpty())
         return;
     const QString fileName = BackupFileName(chosen);
-    SaveAlarmBackup(fileName, fSchedule->Alarms().Lines());
+    // The user counts on this copy of the alarms: a failed write must not pass in silence.
+    if (!SaveAlarmBackup(fileName, fSchedule->Alarms().Lines()))
+        ShowError(QStringLiteral("The alarms could not be saved to %1.").arg(fileName));
     fBackupSaveFolder = QFileInfo(fileName).absolutePath();
 }
 
@@ -132,5 +135,6 @@ void TMainForm::miLoadClick()
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
     fBackupOpenFolder = QFileInfo(fileName).absolutePath();
-    LoadAlarmBackup(fileName, *fSchedule);
+    if (!LoadAlarmBackup(fileName, *fSchedule))
+        ShowError(QStringLiteral("The alarms could not be read from %1.").arg(fileName));
 }

@@ -1,15 +1,45 @@
 #include "TestSupport.h"
 #include "alarms/AlarmSchedule.h"
+#include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "ui/Main.h"
+#include "ui/VelMessage.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QListView>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+/// Answers the next modal dialog of the type the way a user would.
+template <typename TDialog> void AnswerNextDialog(std::function<void(TDialog*)> answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        answer(dialog);
+    });
+    poll->start(10);
+}
+
+void ChooseFile(const QString& fileName)
+{
+    AnswerNextDialog<QFileDialog>([fileName](QFileDialog* dialog) {
+        dialog->selectFile(fileName);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+} // namespace
 
 // The main window over the alarm list: the first start's samples in the list view, the alarm
 // commands following the selected line, and every change reaching the settings file.
@@ -21,6 +51,11 @@ class TestMainAlarms : public QObject
     std::unique_ptr<TAppFrame> fFrame;
     Clock fClock;
     std::unique_ptr<TMainForm> fForm;
+
+    static QStringList BackupLinesOf(const QString& fileName)
+    {
+        return BackupLines(ReadFileBytes(fileName));
+    }
 
     QStringList StoredList() const
     {
@@ -89,6 +124,33 @@ private slots:
         fForm->lbAlarmView->selectionModel()->clearSelection();
         QVERIFY(!fForm->actEnable->isEnabled());
         QVERIFY(!fForm->actSkipNextAlarm->isEnabled());
+    }
+
+    void backupsAreSavedAndLoadedThroughTheFileMenu()
+    {
+        const QStringList lines = fForm->Schedule()->Alarms().Lines();
+        ChooseFile(fDir->filePath(QStringLiteral("backup")));
+        fForm->miSave->trigger();
+        QCOMPARE(BackupLinesOf(fDir->filePath(QStringLiteral("backup.alm"))), lines);
+
+        fForm->Schedule()->Alarms().ReplaceAll({});
+        fForm->Schedule()->RefreshAlarms();
+        ChooseFile(fDir->filePath(QStringLiteral("backup.alm")));
+        fForm->miLoad->trigger();
+        QCOMPARE(fForm->Schedule()->Alarms().Lines(), lines);
+        QCOMPARE(StoredList(), lines);
+    }
+
+    void aBackupThatCannotBeWrittenIsReported()
+    {
+        bool reported = false;
+        ChooseFile(fDir->filePath(QStringLiteral("missing/folder/backup")));
+        AnswerNextDialog<TVelMessageForm>([&reported](TVelMessageForm* dialog) {
+            reported = true;
+            dialog->reject();
+        });
+        fForm->miSave->trigger();
+        QTRY_VERIFY(reported);
     }
 
     void theListSurvivesARestart()

@@ -400,6 +400,31 @@ private slots:
         QCOMPARE(model.data(model.index(1), TAlarmList::AlarmLineRole), QVariant());
     }
 
+    void theModelTellsItsViewsOfEveryChange()
+    {
+        TAlarmList& model = fSchedule->Alarms();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QString first = Line(Spec().Label(QStringLiteral("first")));
+        const QString second = Line(Spec().Label(QStringLiteral("second")));
+        model.Append(first);
+        model.Append(second);
+        QCOMPARE(inserted.count(), 2);
+        model.SetLine(1, first);
+        QCOMPARE(changed.count(), 1);
+        model.SetLine(1, first);
+        model.SetLine(5, second);
+        QCOMPARE(changed.count(), 1);
+        fSchedule->SelectLine(1);
+        model.Remove(1);
+        model.Remove(7);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(model.Lines(), QStringList{first});
+        QCOMPARE(fSchedule->SelectedIndex(), -1);
+        QCOMPARE(model.Line(3), QString());
+    }
+
     // Daylight saving in Berlin, 2026: the clock springs from 02:00 to 03:00 on 29 March and
     // falls back from 03:00 to 02:00 on 25 October. An alarm at 02:30 rings exactly once on
     // either night: when the clock jumps past 02:30 in spring, at the first 02:30 in autumn.
