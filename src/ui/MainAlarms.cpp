@@ -5,8 +5,9 @@
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "app/SampleAlarms.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/VolumeSet.h"
 #include "lang/VelLanguages.h"
-#include "support/VelLib.h"
 #include "ui/Main.h"
 #include "ui/VelMessage.h"
 
@@ -59,6 +60,10 @@ void TMainForm::ConnectAlarmList()
     lbAlarmView->setModel(&fSchedule->Alarms());
     lbAlarmView->setSelectionModel(&fSchedule->Selection());
     lbAlarmView->setSelectionMode(QAbstractItemView::SingleSelection);
+    const TSoundCatalogue* catalogue = fSoundCatalogue.get();
+    fSchedule->SetSoundDisplayName([catalogue](const QString& sound) {
+        return catalogue->SoundFileToDisplayName(sound);
+    });
     connect(&fSchedule->Selection(), &QItemSelectionModel::selectionChanged, this,
             &TMainForm::UpdateAlarmActions);
     connect(fSchedule.get(), &TAlarmSchedule::Refreshed, this, &TMainForm::AlarmsRefreshed);
@@ -69,12 +74,11 @@ void TMainForm::LoadAlarmList()
 {
     if (!fSchedule)
         return;
-    // Until the sound catalogue and the volume control are part of the window, a sample alarm
-    // keeps a built-in sound whose file lies in the sounds folder, at full volume.
-    const QString soundsDir = fFrame.SoundsDir;
-    LoadAlarmsAtStartUp(*fSchedule, fFrame.AppIni, 100, [soundsDir](const QString& sound) {
-        return QFile::exists(JoinPath(soundsDir, sound + QStringLiteral(".mp3")));
-    });
+    const TSoundCatalogue* catalogue = fSoundCatalogue.get();
+    LoadAlarmsAtStartUp(*fSchedule, fFrame.AppIni, fVolumeSetForm->GetVolume(),
+                        [catalogue](const QString& sound) {
+                            return QFile::exists(catalogue->ResolveSoundPath(sound));
+                        });
     UpdateAlarmActions();
 }
 

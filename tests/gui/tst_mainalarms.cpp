@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -16,28 +17,39 @@
 
 namespace {
 
-/// Answers the next modal dialog of the type the way a user would.
-template <typename TDialog> void AnswerNextDialog(std::function<void(TDialog*)> answer)
+/// Answers the modal dialogs that open while it lives, the way a user would: a file dialog
+/// gets the file chosen for it; the program's messages are noted and closed (a machine without
+/// a sound output warns at start).
+class TDialogAnswerer : public QObject
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        answer(dialog);
-    });
-    poll->start(10);
-}
+public:
+    TDialogAnswerer()
+    {
+        connect(&fPoll, &QTimer::timeout, this, &TDialogAnswerer::Poll);
+        fPoll.start(10);
+    }
 
-void ChooseFile(const QString& fileName)
-{
-    AnswerNextDialog<QFileDialog>([fileName](QFileDialog* dialog) {
-        dialog->selectFile(fileName);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
+    QString FileToChoose;
+    QStringList Messages;
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* files = qobject_cast<QFileDialog*>(modal); files && !FileToChoose.isEmpty()) {
+            files->selectFile(FileToChoose);
+            FileToChoose.clear();
+            static_cast<QDialog*>(files)->accept();
+        } else if (auto* message = qobject_cast<TVelMessageForm*>(modal)) {
+            Messages << message->lblInfo->text();
+            message->reject();
+        }
+    }
+
+    QTimer fPoll;
+};
 
 } // namespace
 
@@ -51,6 +63,7 @@ class TestMainAlarms : public QObject
     std::unique_ptr<TAppFrame> fFrame;
     Clock fClock;
     std::unique_ptr<TMainForm> fForm;
+    std::unique_ptr<TDialogAnswerer> fDialogs;
 
     static QStringList BackupLinesOf(const QString& fileName)
     {
@@ -75,6 +88,7 @@ private slots:
         fDir = std::make_unique<QTemporaryDir>();
         fFrame = std::make_unique<TAppFrame>();
         fFrame->Initialize(fDir->path());
+        fDialogs = std::make_unique<TDialogAnswerer>();
         fForm = std::make_unique<TMainForm>(*fFrame, fClock);
         fForm->StartUp();
     }
@@ -82,6 +96,7 @@ private slots:
     {
         fForm.reset();
         fFrame.reset();
+        fDialogs.reset();
     }
 
     void theFirstStartShowsTheSampleAlarmsWithTheFirstSelected()
@@ -129,13 +144,13 @@ private slots:
     void backupsAreSavedAndLoadedThroughTheFileMenu()
     {
         const QStringList lines = fForm->Schedule()->Alarms().Lines();
-        ChooseFile(fDir->filePath(QStringLiteral("backup")));
+        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("backup"));
         fForm->miSave->trigger();
         QCOMPARE(BackupLinesOf(fDir->filePath(QStringLiteral("backup.alm"))), lines);
 
         fForm->Schedule()->Alarms().ReplaceAll({});
         fForm->Schedule()->RefreshAlarms();
-        ChooseFile(fDir->filePath(QStringLiteral("backup.alm")));
+        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("backup.alm"));
         fForm->miLoad->trigger();
         QCOMPARE(fForm->Schedule()->Alarms().Lines(), lines);
         QCOMPARE(StoredList(), lines);
@@ -143,14 +158,24 @@ private slots:
 
     void aBackupThatCannotBeWrittenIsReported()
     {
-        bool reported = false;
-        ChooseFile(fDir->filePath(QStringLiteral("missing/folder/backup")));
-        AnswerNextDialog<TVelMessageForm>([&reported](TVelMessageForm* dialog) {
-            reported = true;
-            dialog->reject();
-        });
+        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("missing/folder/backup"));
         fForm->miSave->trigger();
-        QTRY_VERIFY(reported);
+        QTRY_VERIFY(fDialogs->Messages.filter(QStringLiteral("could not be saved")).size() == 1);
+    }
+
+    void aSampleAlarmKeepsABuiltInSoundWhoseFileIsThere()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("Sounds"));
+        WriteFileBytes(dir.filePath(QStringLiteral("Sounds/Flute.mp3")), QByteArray("ID3"));
+        TAppFrame frame;
+        frame.Initialize(dir.path());
+        TMainForm form(frame, fClock);
+        form.StartUp();
+        const QStringList lines = form.Schedule()->Alarms().Lines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(ReadLineSound(lines.at(0)), QStringLiteral("Flute"));
+        QCOMPARE(ReadLineSound(lines.at(1)), QString());
     }
 
     void theListSurvivesARestart()
