@@ -7,6 +7,7 @@
 #include "app/AlarmListStorage.h"
 
 #include <algorithm>
+#include <tuple>
 
 using namespace std::chrono;
 
@@ -49,27 +50,27 @@ void TAlarmSchedule::RefreshAlarms()
     fNextAlarms.clear();
 
     std::vector<TAlarmItem> items = CollectOccurrences(now, nowUtc);
-    // Stable, so that of alarms due at the same moment the one higher in the list comes first.
-    std::stable_sort(items.begin(), items.end(), [](const TAlarmItem& a, const TAlarmItem& b) {
-        return a.Occurrence < b.Occurrence;
-    });
-
-    bool wakeArmed = false;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const TAlarmItem& item = items[k];
-        if (fNextAlarms.size() < 3)
-            fNextAlarms.push_back({NextAlarmEntryText(item), item.LineIndex, item.Occurrence});
-        if (k == 0) {
-            fDueAlarmIndex = item.LineIndex;
-            ArmTimer(fAlarmTimer, false, item.Occurrence);
-        }
-        if (!wakeArmed && item.Wakeup) {
-            ArmTimer(fWakeTimer, true, WakeMoment(item.Occurrence));
-            wakeArmed = true;
-        }
-        if (fNextAlarms.size() == 3 && wakeArmed)
-            break;
+    // Of alarms due at the same moment the one higher in the list comes first. Only the three
+    // earliest occurrences are shown, so only they need putting in order.
+    auto earlier = [](const TAlarmItem& a, const TAlarmItem& b) {
+        return std::tie(a.Occurrence, a.LineIndex) < std::tie(b.Occurrence, b.LineIndex);
+    };
+    const auto shown = items.begin() + std::ptrdiff_t(std::min<std::size_t>(3, items.size()));
+    std::partial_sort(items.begin(), shown, items.end(), earlier);
+    for (auto item = items.begin(); item != shown; ++item)
+        fNextAlarms.push_back({NextAlarmEntryText(*item), item->LineIndex, item->Occurrence});
+    if (!items.empty()) {
+        fDueAlarmIndex = items.front().LineIndex;
+        ArmTimer(fAlarmTimer, false, items.front().Occurrence);
     }
+    // The wake timer serves the earliest alarm that may wake the computer, shown or not.
+    const TAlarmItem* wake = nullptr;
+    for (const TAlarmItem& item : items) {
+        if (item.Wakeup && (wake == nullptr || earlier(item, *wake)))
+            wake = &item;
+    }
+    if (wake != nullptr)
+        ArmTimer(fWakeTimer, true, WakeMoment(wake->Occurrence));
 
     fTrayHint = fNextAlarms.empty() ? ProductName : fNextAlarms.front().Text;
     emit Refreshed();
