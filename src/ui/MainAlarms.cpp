@@ -57,6 +57,7 @@ void TMainForm::ApplyAlarmLanguage()
 
 void TMainForm::ConnectAlarmList()
 {
+    fSchedule->SetArrangeBy(fFrame.AppIni.ReadInteger(QStringLiteral("ArrangeBy"), 0));
     lbAlarmView->setModel(&fSchedule->Alarms());
     lbAlarmView->setSelectionModel(&fSchedule->Selection());
     lbAlarmView->setSelectionMode(QAbstractItemView::SingleSelection);

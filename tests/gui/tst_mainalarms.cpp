@@ -178,6 +178,18 @@ private slots:
         QCOMPARE(ReadLineSound(lines.at(1)), QString());
     }
 
+    void theListFollowsTheStoredOrder()
+    {
+        fForm.reset();
+        QVERIFY(fFrame->AppIni.WriteInteger(QStringLiteral("ArrangeBy"), 3));
+        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fForm->StartUp();
+        QStringList labels;
+        for (const QString& line : fForm->Schedule()->Alarms().Lines())
+            labels << ReadLineLabel(line);
+        QCOMPARE(labels, (QStringList{"Happy New Year!", "Good morning!", "Good morning!", "Bedtime"}));
+    }
+
     void theListSurvivesARestart()
     {
         fForm->lbAlarmView->setCurrentIndex(fForm->lbAlarmView->model()->index(0, 0));
