@@ -83,6 +83,8 @@ private slots:
         MakeTone(File(QStringLiteral("tone.ogg")), 1.0);
         MakeTone(File(QStringLiteral("tone.mp3")), 1.0);
         MakeTone(File(QStringLiteral("short.wav")), 0.4);
+        Run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"), File(QStringLiteral("short.wav")),
+                                     File(QStringLiteral("short.mp3"))});
         MakeTone(File(QStringLiteral("high.wav")), 1.0, 1500);
         Run(QStringLiteral("gst-launch-1.0"),
             {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=44"), QStringLiteral("freq=440"),
@@ -93,7 +95,7 @@ private slots:
         QDir(fDir.path()).mkdir(QStringLiteral("one"));
         QFile::copy(File(QStringLiteral("tone.wav")), File(QStringLiteral("one/only.wav")));
         QDir(fDir.path()).mkdir(QStringLiteral("none"));
-        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "short.wav", "high.wav"})
+        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "short.wav", "short.mp3", "high.wav"})
             QVERIFY2(QFileInfo(File(QString::fromLatin1(name))).size() > 100, name);
         fAudio = std::make_unique<AudioOutput>();
         fSystemVolume = std::make_unique<SystemVolume>();
@@ -218,18 +220,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fPlayer->findChildren<TBeepThread*>().isEmpty(), 2000);
     }
 
-    void loopPlaysPastTheEnd()
+    void loopPlaysPastTheEndWithoutAGap_data()
     {
-        TMonitorRecording recording(File(QStringLiteral("loop.rec.wav")));
-        Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true); }, 1600);
+        QTest::addColumn<QString>("file");
+        QTest::addRow("WAV") << "short.wav";
+        QTest::addRow("MP3 as the built-in sounds are encoded") << "short.mp3";
+    }
+    void loopPlaysPastTheEndWithoutAGap()
+    {
+        QFETCH(QString, file);
+        TMonitorRecording recording(File(file + QStringLiteral(".loop.rec.wav")));
+        Record(recording, [&] { fPlayer->PlaySound(File(file), true, true, true); }, 1800);
         QVERIFY(fPlayer->SoundPlaying());
         fPlayer->StopSound();
-        const TSoundStats whole = recording.Stats();
-        QVERIFY2(whole.Length > 1.3, qPrintable(QString::number(whole.Length)));
-        // The file is 0.4 s long; every stretch of the recording still holds the tone.
-        for (double from = 0.1; from + 0.2 < whole.Length; from += 0.2) {
-            const TSoundStats part = recording.Stats(from, 0.2);
-            QVERIFY2(part.Rms > 0.2, qPrintable(QStringLiteral("%1 s: RMS %2").arg(from).arg(part.Rms)));
+        // The file is 0.4 s long; every 20 ms of the recording, seams included, hold the tone.
+        constexpr int Rate = 8000;
+        constexpr int Window = Rate / 50;
+        const std::vector<float> samples = recording.Samples(Rate);
+        QVERIFY2(samples.size() > size_t(Rate * 3 / 2), qPrintable(QString::number(samples.size())));
+        for (size_t from = Rate / 5; from + Window < samples.size() - Rate / 20; from += Window) {
+            double sum = 0;
+            for (size_t i = from; i < from + Window; ++i)
+                sum += samples[i] * samples[i];
+            const double rms = std::sqrt(sum / Window);
+            QVERIFY2(rms > 0.2, qPrintable(QStringLiteral("%1 s: RMS %2").arg(double(from) / Rate).arg(rms)));
         }
     }
 
