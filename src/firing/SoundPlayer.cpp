@@ -176,8 +176,15 @@ void TSoundPlayer::SaveSystemVolume()
     if (VolumeSaved)
         return;
     VolumeSaved = true;
-    SavedMute = fVolume.GetMute();
-    SavedVolume = fVolume.GetVolume();
+    // What could not be read is not put back: a level of 0 or a mute that was never there.
+    const bool muted = fVolume.GetMute();
+    fSavedMuteKnown = fVolume.LastReadOk;
+    if (fSavedMuteKnown)
+        SavedMute = muted;
+    const int level = fVolume.GetVolume();
+    fSavedVolumeKnown = fVolume.LastReadOk;
+    if (fSavedVolumeKnown)
+        SavedVolume = level;
 }
 
 void TSoundPlayer::RestoreSystemVolume()
@@ -189,8 +196,10 @@ void TSoundPlayer::RestoreSystemVolume()
     QEventLoop wait;
     QTimer::singleShot(100, &wait, &QEventLoop::quit);
     wait.exec();
-    fVolume.SetMute(SavedMute);
-    fVolume.SetVolume(SavedVolume);
+    if (fSavedMuteKnown)
+        fVolume.SetMute(SavedMute);
+    if (fSavedVolumeKnown)
+        fVolume.SetVolume(SavedVolume);
 }
 
 void TSoundPlayer::StartBeep()

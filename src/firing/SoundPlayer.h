@@ -83,4 +83,6 @@ private:
     const TSoundCatalogue& fCatalogue;
     TTextHandler fShowWarning;
     TTextHandler fShellOpen;
+    bool fSavedMuteKnown = false;
+    bool fSavedVolumeKnown = false;
 };

@@ -43,14 +43,20 @@ bool TVolumeSetForm::ReadMute()
     return muted.has_value();
 }
 
+// Reads look for the default output anew as the setters do: read from an output that has
+// gone, the level would be 0, and putting that back after an alarm would silence the system.
 bool TVolumeSetForm::GetMute()
 {
-    return Available && ReadMute() ? Muted : false;
+    AcquireEndpoint();
+    LastReadOk = Available && ReadMute();
+    return LastReadOk ? Muted : false;
 }
 
 int TVolumeSetForm::GetVolume()
 {
-    return Available && ReadVolume() ? Level : 0;
+    AcquireEndpoint();
+    LastReadOk = Available && ReadVolume();
+    return LastReadOk ? Level : 0;
 }
 
 void TVolumeSetForm::SetVolume(int level)

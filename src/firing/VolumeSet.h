@@ -13,9 +13,11 @@ class TVolumeSetForm : public TVelForm
 public:
     explicit TVolumeSetForm(SystemVolume& volume, QWidget* parent = nullptr);
 
-    /// @return the mute state read now; false when there is no output or it cannot be read
+    /// @return the mute state of the current default output; false when there is no output or
+    /// it cannot be read
     bool GetMute();
-    /// @return the level read now, 0..100; 0 when there is no output or it cannot be read
+    /// @return the level of the current default output, 0..100; 0 when there is no output or it
+    /// cannot be read
     int GetVolume();
     /// Switches mute on or off; nothing happens without a readable output.
     void SetMute(bool state);
@@ -29,6 +31,7 @@ public:
     bool Available = false; ///< an output with a volume control was found
     int Level = 0;          ///< the level last read or set
     bool Muted = false;     ///< the mute state last read or set
+    bool LastReadOk = false; ///< the last GetMute or GetVolume read a real value
 
 private:
     void InitMixer();

@@ -355,6 +355,13 @@ private slots:
         Run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         QVERIFY2(other.contains(QStringLiteral("45%")), qPrintable(other));
         QCOMPARE(ServerVolume(), 30);
+
+        // Saving reads the output that is the default now, not the one that went away, so
+        // what is put back is its real level.
+        fPlayer->SaveSystemVolume();
+        fVolume->SetVolume(90);
+        fPlayer->StopSound();
+        QCOMPARE(ServerVolume(), 30);
     }
 
     void volumeReturnsWhenASoundEnds()
