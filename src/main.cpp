@@ -1,4 +1,6 @@
 #include "app/AppFrame.h"
+#include "firing/Wakeup.h"
+#include "platform/Display.h"
 #include "support/Clock.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -38,12 +41,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Dawnbell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dawnbell"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     LogSystemInfo(screen ? screen->size() : QSize());
 
     Clock clock;
+    // Made after the main window but declared before it, so that they outlive the scheduler
+    // that fires into them.
+    std::unique_ptr<DisplayServer> display;
+    std::unique_ptr<TWakeupForm> wakeupForm;
     TMainForm mainForm(frame, clock);
+    display = CreateDisplayServer();
+    wakeupForm = MakeForm<TWakeupForm>(clock, *display);
+    mainForm.SetWakeupForm(wakeupForm.get());
     mainForm.StartUp();
     // Without a tray to come back from, a hidden window would leave the user no way in.
     if (frame.AppIni.ReadBool(QStringLiteral("TMainFormVisible"), true) ||

@@ -7,6 +7,7 @@
 #include "firing/SoundCatalogue.h"
 #include "firing/SoundPlayer.h"
 #include "firing/VolumeSet.h"
+#include "firing/Wakeup.h"
 #include "lang/VelLanguages.h"
 #include "platform/AudioStream.h"
 #include "platform/ClockWatch.h"
@@ -67,6 +68,7 @@ TMainForm::TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent)
     layout->addWidget(lbAlarmView);
 
     CreateAlarmActions();
+    CreateSnoozeActions();
 
     pmTray = new QMenu(this);
     pmitOpen = pmTray->addAction(QString());
@@ -98,6 +100,7 @@ void TMainForm::ApplyLanguage()
     pmitOpen->setText(ProductName + QStringLiteral(" Portable ") + GetFileVersionText());
     ApplyAlarmLanguage();
     ApplySoundLanguage();
+    ApplySnoozeLanguage();
 }
 
 void TMainForm::FormCreate()
@@ -207,6 +210,8 @@ void TMainForm::tmrCaptionTimer()
     if (tmrCaption.interval() != 1000)
         tmrCaption.setInterval(1000);
     UpdateCaption();
+    if (fWakeupForm && fWakeupForm->isVisible())
+        fWakeupForm->UpdateTimeAndOverdue();
 }
 
 void TMainForm::UpdateCaption()

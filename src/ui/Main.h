@@ -46,6 +46,8 @@ public:
     void SaveState();
     /// Shows the window if hidden and brings it to the front.
     void pmitOpenClick();
+    /// Hands due alarms to the notification window and gives it what it reads from here.
+    void SetWakeupForm(TWakeupForm* form);
 
     /// @return the alarm list and its schedule; none in a process that is giving way
     TAlarmSchedule* Schedule() const { return fSchedule.get(); }
@@ -74,6 +76,9 @@ public:
     QAction* actSkipNextAlarm = nullptr;
     QAction* miLoad = nullptr;
     QAction* miSave = nullptr;
+    QMenu* miSnooze = nullptr;
+    QAction* actCancelSnooze = nullptr;
+    QAction* miSnoozeSepr = nullptr;
     QTimer tmrCaption;
     QTimer tmrLazySaveSettings;
 
@@ -113,6 +118,11 @@ private:
     void actEnableExecute();
     void actSkipNextAlarmExecute();
     void miLoadClick();
+
+    // The notification window's side (MainWakeup.cpp).
+    void CreateSnoozeActions();
+    void ApplySnoozeLanguage();
+    void actCancelSnoozeExecute();
     void miSaveClick();
 
     TAppFrame& fFrame;
@@ -132,6 +142,7 @@ private:
     std::unique_ptr<TScheduler> fScheduler;
     TClockWatch* fClockWatch = nullptr;
     TResumeWatch* fResumeWatch = nullptr;
+    TWakeupForm* fWakeupForm = nullptr;
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
 };

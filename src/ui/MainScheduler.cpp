@@ -26,10 +26,6 @@ void TMainForm::CreateScheduler()
     fScheduler = std::make_unique<TScheduler>(*fSchedule, *fAlarmTimer, *fWakeTimer);
     // Probed at every start: whether this user may wake the computer can change between runs.
     fScheduler->SetWakeTimersSupported(ProbeWakeTimers());
-    // Until the notification window takes over, an alarm shows as a tray message.
-    fScheduler->SetShowAlarm([this](const QString& line) {
-        trayMain->showMessage(QStringLiteral("Dawnbell"), ReadLineLabel(line));
-    });
 
     fClockWatch = new TClockWatch(QString(), this);
     connect(fClockWatch, &TClockWatch::SystemTimeChanged, fScheduler.get(),

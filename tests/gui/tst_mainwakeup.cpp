@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+#include "alarms/AlarmSchedule.h"
+#include "alarms/Scheduler.h"
+#include "app/AppFrame.h"
+#include "firing/Wakeup.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using namespace std::chrono;
+
+// Outside any namespace: the macro declares the resource's initializer where it stands.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(dawnbell);
+}
+
+namespace {
+class TNoDisplayServer : public DisplayServer
+{
+public:
+    void WakeScreen() override {}
+    void NudgePointer() override {}
+    WindowId ActiveWindow() const override { return 0; }
+    void ActivateWindow(WindowId) override {}
+};
+
+// The notification window as the main window drives it: due alarms, the snooze length from the
+// settings, Cancel Snooze, and the caption clock.
+class TestMainWakeup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitResources(); }
+
+    void init()
+    {
+        // The real timers run beside the window: with the real time no sample alarm is due.
+        fClock.SetLocal(Clock().Now());
+        fStart = fClock.Now();
+        fDir = std::make_unique<QTemporaryDir>();
+        fFrame = std::make_unique<TAppFrame>();
+        fFrame->Initialize(fDir->path());
+        fFrame->AppIni.WriteInteger(QStringLiteral("SnoozeTime"), 120);
+        fWakeup = MakeForm<TWakeupForm>(fClock, fDisplay);
+        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fForm->SetWakeupForm(fWakeup.get());
+        fForm->StartUp();
+    }
+    void cleanup()
+    {
+        fForm.reset();
+        fWakeup.reset();
+        fFrame.reset();
+    }
+
+    void theDueAlarmIsPresented()
+    {
+        const int due = fForm->Schedule()->DueAlarmIndex();
+        QVERIFY(due >= 0);
+        const QString line = fForm->Schedule()->Alarms().Line(due);
+        fForm->Scheduler()->FireDueAlarm();
+        QVERIFY(fWakeup->AlarmActive);
+        QCOMPARE(fWakeup->AlarmLine, line);
+        QCOMPARE(fWakeup->btnSnooze->text(), QStringLiteral("Snooze (2 min.)"));
+        QCOMPARE(fWakeup->tmrSnooze->interval(), 120 * 1000);
+    }
+
+    void cancelSnoozeShowsOnlyWhileASnoozeWaits()
+    {
+        QVERIFY(!fForm->actCancelSnooze->isVisible());
+        QVERIFY(!fForm->miSnoozeSepr->isVisible());
+        fWakeup->ShowAlarm(LineDueAtStart());
+        fWakeup->btnSnooze->click();
+        QVERIFY(fForm->actCancelSnooze->isVisible());
+        QVERIFY(fForm->miSnoozeSepr->isVisible());
+
+        fWakeup->tmrSnooze->setInterval(20);
+        fForm->actCancelSnooze->trigger();
+        QVERIFY(!fWakeup->tmrSnooze->isActive());
+        QVERIFY(!fForm->actCancelSnooze->isVisible());
+        QVERIFY(!fForm->miSnoozeSepr->isVisible());
+        QTest::qWait(100);
+        QVERIFY(!fWakeup->isVisible());
+    }
+
+    void theCaptionClockTurnsTheWindowsTime()
+    {
+        fWakeup->ShowAlarm(LineDueAtStart());
+        QCOMPARE(fWakeup->lblTime->text(), TimeToStr(fStart));
+        fClock.SetLocal(fStart + 90s);
+        QTRY_COMPARE_WITH_TIMEOUT(fWakeup->lblTime->text(), TimeToStr(fStart + 90s), 3000);
+        QCOMPARE(fWakeup->lblOverdue->text(), QStringLiteral("01:30 overdue"));
+    }
+
+private:
+    QString LineDueAtStart() const
+    {
+        TAlarmRecord alarm;
+        alarm.Time = fStart - floor<days>(fStart);
+        alarm.Label = QStringLiteral("Wake up");
+        return EncodeAlarmLine(alarm);
+    }
+
+    TSettableClock fClock;
+    LocalSeconds fStart{};
+    TNoDisplayServer fDisplay;
+    std::unique_ptr<QTemporaryDir> fDir;
+    std::unique_ptr<TAppFrame> fFrame;
+    std::unique_ptr<TWakeupForm> fWakeup;
+    std::unique_ptr<TMainForm> fForm;
+};
+} // namespace
+
+QTEST_MAIN(TestMainWakeup)
+#include "tst_mainwakeup.moc"
