@@ -106,6 +106,9 @@ private:
         TAlarmRecord alarm;
         alarm.Time = fStart - floor<days>(fStart);
         alarm.Label = QStringLiteral("Wake up");
+        // The test's computer keeps its volume and screen as they are.
+        alarm.VolumeOn = false;
+        alarm.MonitorOn = false;
         return EncodeAlarmLine(alarm);
     }
 
