@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+#include "firing/SoundCatalogue.h"
+#include "firing/SoundPlayer.h"
+#include "firing/VolumeSet.h"
+#include "platform/AudioStream.h"
+#include "platform/SystemVolume.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A system without the FLAC, ASF and libav plug-ins of the media framework (libav decodes FLAC
+// too): start-up names the missing files, and a FLAC file cannot be played for want of a decoder.
+class TestSoundDecoders : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestSoundDecoders(QString folder) : fFolder(std::move(folder)) {}
+
+private:
+    QString fFolder;
+
+private slots:
+    void missingDecodersAreNamedAndFail()
+    {
+        const QString flac = QDir(fFolder).filePath(QStringLiteral("tone.flac"));
+        QProcess sox;
+        sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), flac, QStringLiteral("synth"), QStringLiteral("0.5"),
+                                          QStringLiteral("sine"), QStringLiteral("440")});
+        QVERIFY(sox.waitForFinished(10000));
+        QVERIFY(QFileInfo(flac).size() > 100);
+
+        AudioOutput audio;
+        SystemVolume volume;
+        TVolumeSetForm volumeForm(volume);
+        const TSoundCatalogue catalogue(fFolder + u'/');
+        QStringList warnings;
+        TSoundPlayer player(audio, volumeForm, catalogue, [&](const QString& text) { warnings << text; }, [](const QString&) {});
+
+        player.CheckAudioDevices();
+        QCOMPARE(warnings, (QStringList{QStringLiteral("File libgstasf.so is not found."),
+                                        QStringLiteral("File libgstlibav.so is not found."),
+                                        QStringLiteral("File libgstflac.so is not found.")}));
+
+        warnings.clear();
+        player.PlaySound(flac, false, true, true);
+        QCOMPARE(warnings, QStringList{QStringLiteral("Sound channel has not been initialized!\r\nError: Codec is not "
+                                                      "available/supported.\r\nError code: 44.\r\nFile: ") + flac});
+    }
+};
+
+// The media framework reads its plug-in folder when it starts: it is set before anything starts.
+int main(int argc, char** argv)
+{
+    QTemporaryDir plugins;
+    const QDir system(QStringLiteral(DAWNBELL_GST_PLUGINS_DIR));
+    const QStringList left = {QStringLiteral("libgstflac.so"), QStringLiteral("libgstasf.so"), QStringLiteral("libgstlibav.so")};
+    for (const QString& name : system.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (!left.contains(name))
+            QFile::link(system.filePath(name), QDir(plugins.path()).filePath(name));
+    }
+    qputenv("GST_PLUGIN_SYSTEM_PATH_1_0", plugins.path().toLocal8Bit());
+    qputenv("GST_PLUGIN_PATH_1_0", QByteArray());
+    qputenv("GST_REGISTRY_1_0", QDir(plugins.path()).filePath(QStringLiteral("registry.bin")).toLocal8Bit());
+    QApplication app(argc, argv);
+    TestSoundDecoders test(plugins.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sounddecoders.moc"
