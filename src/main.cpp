@@ -1,6 +1,8 @@
 #include "app/AppFrame.h"
+#include "app/Handoff.h"
 #include "firing/Wakeup.h"
 #include "platform/Display.h"
+#include "platform/InstanceChannel.h"
 #include "support/Clock.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
@@ -31,10 +33,18 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     TAppFrame frame;
-    frame.Initialize(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+    frame.Initialize(executablePath.section(u'/', 0, -2));
     InitLog(frame.ExeFolder, FindCmdLineSwitch(arguments, QStringLiteral("DEBUG")));
     qInstallMessageHandler(LogQtMessage);
+    ReadHandoffSwitches(frame, arguments);
+
+    // A second start hands its command to the running instance and ends before it opens
+    // anything of its own, as does "CLOSE" when nothing runs.
+    const std::unique_ptr<InstanceChannel> instanceChannel = CreateInstanceChannel(executablePath);
+    if (FindRunningInstances(frame, *instanceChannel, false) || frame.Closing)
+        return 0;
 
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(dawnbell);
@@ -51,11 +61,17 @@ int main(int argc, char** argv)
     // that fires into them.
     std::unique_ptr<DisplayServer> display;
     std::unique_ptr<TWakeupForm> wakeupForm;
-    TMainForm mainForm(frame, clock);
+    TMainForm mainForm(frame, clock, *instanceChannel);
     display = CreateDisplayServer();
     wakeupForm = MakeForm<TWakeupForm>(clock, *display);
     mainForm.SetWakeupForm(wakeupForm.get());
     mainForm.StartUp();
+    if (frame.Handoff.AddAlarm) {
+        // Posted, so that the editor opens once the event loop runs.
+        QMetaObject::invokeMethod(
+            &mainForm, [&mainForm] { mainForm.aeMainMessage(PostedHandoffMessage(WM_INSTANCE_ADDALARM)); },
+            Qt::QueuedConnection);
+    }
     // Without a tray to come back from, a hidden window would leave the user no way in.
     if (frame.AppIni.ReadBool(QStringLiteral("TMainFormVisible"), true) ||
         !QSystemTrayIcon::isSystemTrayAvailable())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppIniClass.h"
+#include "app/Handoff.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,4 +24,6 @@ struct TAppFrame
     bool Closing = false;
     /// The main window's start-up routine has completed.
     bool Started = false;
+    /// The command-line switches handed to a running instance, and what the search found.
+    THandoff Handoff;
 };

@@ -107,3 +107,44 @@ bool FindCmdLineSwitch(const QStringList& arguments, const QString& name)
     }
     return false;
 }
+
+QString GetCmdLineValue(const QStringList& arguments, const QString& name, const QString& defaultValue)
+{
+    // The arguments become one command line again, with the quotes a shell took away put back
+    // around any argument that holds a blank, so that a quoted value keeps its blanks.
+    QStringList quoted;
+    quoted.reserve(arguments.size());
+    for (const QString& argument : arguments)
+        quoted.append(argument.contains(u' ') || argument.isEmpty() ? u'"' + argument + u'"' : argument);
+    const QString line = quoted.join(u' ');
+
+    // Only a whole argument is the switch: a "/" inside a path or a switch with more letters
+    // must not be taken for it.
+    qsizetype position = -1;
+    for (const QChar prefix : {u'/', u'-'}) {
+        qsizetype offset = 0;
+        for (const QString& argument : quoted) {
+            if (argument.size() == name.size() + 1 && argument.front() == prefix &&
+                QStringView(argument).mid(1).compare(name, Qt::CaseInsensitive) == 0) {
+                position = offset;
+                break;
+            }
+            offset += argument.size() + 1;
+        }
+        if (position >= 0)
+            break;
+    }
+    if (position < 0)
+        return defaultValue;
+
+    // Skip the switch character, the name and the one blank before the argument.
+    const QString rest = line.mid(position + name.size() + 2).trimmed();
+    if (rest.isEmpty())
+        return defaultValue;
+    if (rest.front() == u'"') {
+        const qsizetype closing = rest.indexOf(u'"', 1);
+        return closing < 0 ? QString() : rest.mid(1, closing - 1);
+    }
+    const qsizetype blank = rest.indexOf(u' ');
+    return blank < 0 ? rest : rest.left(blank);
+}

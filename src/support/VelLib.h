@@ -47,3 +47,7 @@ QString GetProductVersion();
 /// @return whether the arguments (program name excluded) hold the switch, introduced by "-" or
 /// "/", in any letter case
 bool FindCmdLineSwitch(const QStringList& arguments, const QString& name);
+/// @return the argument that follows the switch ("/" preferred to "-", in any letter case): a
+/// double-quoted text without its quotes (empty when the quote is never closed), otherwise the
+/// text up to the next blank; the default when the switch or its argument is missing
+QString GetCmdLineValue(const QStringList& arguments, const QString& name, const QString& defaultValue);

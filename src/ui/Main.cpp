@@ -11,6 +11,7 @@
 #include "lang/VelLanguages.h"
 #include "platform/AudioStream.h"
 #include "platform/ClockWatch.h"
+#include "platform/InstanceChannel.h"
 #include "platform/ResumeWatch.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemVolume.h"
@@ -39,16 +40,17 @@ const QString ProductName = QStringLiteral("Dawnbell");
 
 } // namespace
 
-TMainForm::TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent)
+TMainForm::TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel& instanceChannel, QWidget* parent)
     : TVelForm(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      fFrame(frame), fClock(clock)
+      fFrame(frame), fClock(clock), fInstanceChannel(instanceChannel)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName);
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
     resize(ScaleValue(560), ScaleValue(440));
 
+    actAdd = new QAction(this);
     actExit = new QAction(this);
     connect(actExit, &QAction::triggered, this, [this] { CloseProgram(true); });
 
@@ -82,6 +84,11 @@ TMainForm::TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent)
     tmrLazySaveSettings.setSingleShot(true);
     tmrLazySaveSettings.setInterval(3000);
     connect(&tmrLazySaveSettings, &QTimer::timeout, this, &TMainForm::tmrLazySaveSettingsTimer);
+    tmrAnotherFirstForm.setInterval(2000);
+    connect(&tmrAnotherFirstForm, &QTimer::timeout, this, &TMainForm::tmrAnotherFirstFormTimer);
+    tmrBringAlarmFormToForeground.setSingleShot(true);
+    tmrBringAlarmFormToForeground.setInterval(500);
+    connect(&tmrBringAlarmFormToForeground, &QTimer::timeout, this, &TMainForm::tmrBringAlarmFormToForegroundTimer);
 
     ApplyLanguage();
     FormCreate();
@@ -95,6 +102,8 @@ void TMainForm::ApplyLanguage()
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
     miOptions->setTitle(lang.Translate(104, QStringLiteral("Options")));
     miShowFloatingWindow->setText(lang.Translate(109, QStringLiteral("Show Clock in Floating Window")));
+    actAdd->setText(lang.Translate(1, QStringLiteral("Add")));
+    actAdd->setToolTip(QStringLiteral("Add New Alarm"));
     actExit->setText(lang.Translate(9, QStringLiteral("Exit")));
     actExit->setToolTip(actExit->text());
     pmitOpen->setText(ProductName + QStringLiteral(" Portable ") + GetFileVersionText());
@@ -122,6 +131,7 @@ void TMainForm::FormCreate()
     fSessionEnd = new SessionEndWatch(this);
     connect(fSessionEnd, &SessionEndWatch::QueryEndSession, this, &TMainForm::SessionQueryEnd);
     connect(fSessionEnd, &SessionEndWatch::EndSession, this, &TMainForm::SessionEnd);
+    ListenForInstances();
 }
 
 void TMainForm::StartUp()
@@ -135,6 +145,7 @@ void TMainForm::StartUp()
     const auto now = fClock.NowUtc().time_since_epoch();
     tmrCaption.start(int(1000 - std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000));
 
+    tmrAnotherFirstForm.start();
     fFrame.Started = true;
 }
 

@@ -2,12 +2,15 @@
 
 #include "ui/VelForms.h"
 
+#include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class AudioOutput;
 class Clock;
+class InstanceChannel;
 class QAction;
 class QListView;
 class QMenu;
@@ -25,6 +28,7 @@ class TVolumeSetForm;
 class TWakeupForm;
 class WaitableTimer;
 struct TAppFrame;
+struct THandoffMessage;
 
 /// The main window: the alarm list, the commands, the tray icon and the program's start-up and
 /// shutdown. Closing it only hides it; the program lives on in the tray.
@@ -33,7 +37,7 @@ class TMainForm : public TVelForm
     Q_OBJECT
 
 public:
-    TMainForm(TAppFrame& frame, Clock& clock, QWidget* parent = nullptr);
+    TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel& instanceChannel, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     void ApplyLanguage() override;
@@ -48,6 +52,14 @@ public:
     void pmitOpenClick();
     /// Hands due alarms to the notification window and gives it what it reads from here.
     void SetWakeupForm(TWakeupForm* form);
+    /// Acts on a message from another instance of the program (or posted to itself).
+    void aeMainMessage(const THandoffMessage& message);
+
+    /// Ends the alarm being presented, if any, before a hand-off shows the window; set by the
+    /// notification window.
+    std::function<void()> DismissPresentedAlarm;
+    /// The alarm editor, brought to the front shortly after a hand-off opened it.
+    QPointer<QWidget> AlarmForm;
 
     /// @return the alarm list and its schedule; none in a process that is giving way
     TAlarmSchedule* Schedule() const { return fSchedule.get(); }
@@ -63,6 +75,8 @@ public:
     void ConnectWakeupSound(TWakeupForm& wakeup);
 
     QSystemTrayIcon* trayMain = nullptr;
+    /// The Add command: a new alarm in the editor.
+    QAction* actAdd = nullptr;
     QAction* actExit = nullptr;
     QAction* pmitOpen = nullptr;
     QAction* miShowFloatingWindow = nullptr;
@@ -81,6 +95,8 @@ public:
     QAction* miSnoozeSepr = nullptr;
     QTimer tmrCaption;
     QTimer tmrLazySaveSettings;
+    QTimer tmrAnotherFirstForm;
+    QTimer tmrBringAlarmFormToForeground;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -102,6 +118,9 @@ private:
     void SessionQueryEnd();
     void SessionEnd();
     void CreateScheduler();
+    void ListenForInstances();
+    void tmrAnotherFirstFormTimer();
+    void tmrBringAlarmFormToForegroundTimer();
 
     // Sound and volume (MainSound.cpp).
     void CreateSound();
@@ -127,6 +146,7 @@ private:
 
     TAppFrame& fFrame;
     Clock& fClock;
+    InstanceChannel& fInstanceChannel;
     // The player uses the output, the volume and the catalogue: declared before it, gone after it.
     std::unique_ptr<AudioOutput> fAudio;
     std::unique_ptr<SystemVolume> fSystemVolume;
