@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     // that fires into them.
     std::unique_ptr<DisplayServer> display;
     std::unique_ptr<TWakeupForm> wakeupForm;
-    TMainForm mainForm(frame, clock, *instanceChannel);
+    TMainForm mainForm(frame, clock, instanceChannel.get());
     display = CreateDisplayServer();
     wakeupForm = MakeForm<TWakeupForm>(clock, *display);
     mainForm.SetWakeupForm(wakeupForm.get());

@@ -40,7 +40,7 @@ const QString ProductName = QStringLiteral("Dawnbell");
 
 } // namespace
 
-TMainForm::TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel& instanceChannel, QWidget* parent)
+TMainForm::TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel* instanceChannel, QWidget* parent)
     : TVelForm(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       fFrame(frame), fClock(clock), fInstanceChannel(instanceChannel)

@@ -37,7 +37,8 @@ class TMainForm : public TVelForm
     Q_OBJECT
 
 public:
-    TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel& instanceChannel, QWidget* parent = nullptr);
+    /// Without an instance channel the window neither receives hand-offs nor watches for a twin.
+    TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel* instanceChannel = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     void ApplyLanguage() override;
@@ -146,7 +147,7 @@ private:
 
     TAppFrame& fFrame;
     Clock& fClock;
-    InstanceChannel& fInstanceChannel;
+    InstanceChannel* fInstanceChannel;
     // The player uses the output, the volume and the catalogue: declared before it, gone after it.
     std::unique_ptr<AudioOutput> fAudio;
     std::unique_ptr<SystemVolume> fSystemVolume;

@@ -14,7 +14,8 @@
 
 void TMainForm::ListenForInstances()
 {
-    fInstanceChannel.Listen([this](const THandoffMessage& message) { aeMainMessage(message); });
+    if (fInstanceChannel)
+        fInstanceChannel->Listen([this](const THandoffMessage& message) { aeMainMessage(message); });
 }
 
 void TMainForm::aeMainMessage(const THandoffMessage& message)
@@ -47,15 +48,15 @@ void TMainForm::tmrBringAlarmFormToForegroundTimer()
 void TMainForm::tmrAnotherFirstFormTimer()
 {
     tmrAnotherFirstForm.stop();
-    if (fFrame.Closing || QCoreApplication::closingDown())
+    if (fFrame.Closing || QCoreApplication::closingDown() || !fInstanceChannel)
         return;
     // Two copies started together both found nobody at start. The one that holds the
     // executable's channel stays; a copy that does not hold it takes it over when it is free
     // again, and otherwise gives way to its holder.
     fFrame.Handoff.LowerInstanceFound = false;
-    if (!fInstanceChannel.Listening())
+    if (!fInstanceChannel->Listening())
         ListenForInstances();
-    FindRunningInstances(fFrame, fInstanceChannel, true);
+    FindRunningInstances(fFrame, *fInstanceChannel, true);
     if (fFrame.Handoff.LowerInstanceFound) {
         WriteLog(QStringLiteral("Another instance runs: this one ends"));
         fFrame.Closing = true;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -280,12 +281,20 @@ private slots:
         QCOMPARE(again.ExitCode, 0);
         QCOMPARE(running(), 1);
 
-        const QStringList lines = program.IniText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        // The settings file is whole: one section, each key once, every line complete.
+        const QString text = program.IniText();
+        QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+        const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), QStringLiteral("[Main]"));
-        const QRegularExpression entry(QStringLiteral("^[A-Za-z]+=[^\r\n]*$"));
-        for (const QString& line : lines.mid(1))
-            QVERIFY2(entry.match(line).hasMatch(), qPrintable(line));
+        const QRegularExpression entry(QStringLiteral("^([A-Za-z][A-Za-z0-9]*)=[^\r\n]*$"));
+        QSet<QString> keys;
+        for (const QString& line : lines.mid(1)) {
+            const QRegularExpressionMatch match = entry.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            QVERIFY2(!keys.contains(match.captured(1)), qPrintable(line));
+            keys.insert(match.captured(1));
+        }
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
 
         for (const auto& copy : copies) {

@@ -23,7 +23,7 @@ struct TInstance
     {
         Frame.Initialize(Dir.path());
         Channel = CreateInstanceChannel(executablePath);
-        Form = std::make_unique<TMainForm>(Frame, TestClock, *Channel);
+        Form = std::make_unique<TMainForm>(Frame, TestClock, Channel.get());
         Form->DismissPresentedAlarm = [this] { ++Dismissed; };
     }
     QString IniValue(const QString& key) const { return Frame.AppIni.ReadString(key, QStringLiteral("(none)")); }
