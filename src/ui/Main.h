@@ -56,9 +56,6 @@ public:
     /// Acts on a message from another instance of the program (or posted to itself).
     void aeMainMessage(const THandoffMessage& message);
 
-    /// Ends the alarm being presented, if any, before a hand-off shows the window; set by the
-    /// notification window.
-    std::function<void()> DismissPresentedAlarm;
     /// The alarm editor, brought to the front shortly after a hand-off opened it.
     QPointer<QWidget> AlarmForm;
 

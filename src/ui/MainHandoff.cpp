@@ -2,6 +2,7 @@
 
 #include "app/AppFrame.h"
 #include "app/Handoff.h"
+#include "firing/Wakeup.h"
 #include "platform/InstanceChannel.h"
 #include "support/VelLibLog.h"
 #include "ui/VelLibWindows.h"
@@ -23,8 +24,8 @@ void TMainForm::aeMainMessage(const THandoffMessage& message)
     WriteLog(QStringLiteral("Instance message %1 (%2, %3)").arg(message.Msg).arg(message.WParam).arg(message.LParam));
     switch (HandoffActionFor(message)) {
     case THandoffAction::Show:
-        if (DismissPresentedAlarm)
-            DismissPresentedAlarm();
+        if (fWakeupForm && fWakeupForm->AlarmActive)
+            fWakeupForm->DismissAlarm();
         pmitOpenClick();
         break;
     case THandoffAction::Close:

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 #include "app/AppFrame.h"
+#include "alarms/AlarmLine.h"
 #include "app/Handoff.h"
+#include "firing/Wakeup.h"
+#include "platform/Display.h"
 #include "platform/InstanceChannel.h"
 #include "ui/Main.h"
 
@@ -13,7 +16,22 @@
 
 #include <memory>
 
+// Outside any namespace: the macro declares the resource's initializer where it stands.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(dawnbell);
+}
+
 namespace {
+
+class TNoDisplayServer : public DisplayServer
+{
+public:
+    void WakeScreen() override {}
+    void NudgePointer() override {}
+    WindowId ActiveWindow() const override { return 0; }
+    void ActivateWindow(WindowId) override {}
+};
 
 // One instance of the program inside the test: its own folder and settings, its main window,
 // and the channel of the executable path it pretends to run from.
@@ -21,19 +39,36 @@ struct TInstance
 {
     explicit TInstance(const QString& executablePath)
     {
+        TestClock.SetLocal(Clock().Now());
         Frame.Initialize(Dir.path());
         Channel = CreateInstanceChannel(executablePath);
+        Wakeup = MakeForm<TWakeupForm>(TestClock, Display);
         Form = std::make_unique<TMainForm>(Frame, TestClock, Channel.get());
-        Form->DismissPresentedAlarm = [this] { ++Dismissed; };
+        Form->SetWakeupForm(Wakeup.get());
+    }
+    ~TInstance()
+    {
+        Form.reset();
+        Wakeup.reset();
+    }
+    /// Presents an alarm that leaves the test computer's volume and screen alone.
+    void PresentAlarm()
+    {
+        TAlarmRecord alarm;
+        alarm.Label = QStringLiteral("Wake up");
+        alarm.VolumeOn = false;
+        alarm.MonitorOn = false;
+        Wakeup->ShowAlarm(EncodeAlarmLine(alarm));
     }
     QString IniValue(const QString& key) const { return Frame.AppIni.ReadString(key, QStringLiteral("(none)")); }
 
     QTemporaryDir Dir;
     TAppFrame Frame;
     TSettableClock TestClock;
+    TNoDisplayServer Display;
     std::unique_ptr<InstanceChannel> Channel;
+    std::unique_ptr<TWakeupForm> Wakeup;
     std::unique_ptr<TMainForm> Form;
-    int Dismissed = 0;
 };
 
 } // namespace
@@ -53,7 +88,7 @@ class TestMainHandoff : public QObject
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(dawnbell);
+        InitResources();
         QVERIFY(fRuntime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fRuntime.path()));
     }
@@ -84,10 +119,12 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(bool, added);
         TInstance instance(NextExecutable());
+        instance.PresentAlarm();
+        QVERIFY(instance.Wakeup->AlarmActive);
         QSignalSpy addCommand(instance.Form->actAdd, &QAction::triggered);
         instance.Form->aeMainMessage(message);
         QCOMPARE(instance.Form->isVisible(), shown);
-        QCOMPARE(instance.Dismissed, shown ? 1 : 0);
+        QCOMPARE(instance.Wakeup->AlarmActive, !shown);
         QCOMPARE(addCommand.size(), added ? 1 : 0);
         QCOMPARE(instance.Form->tmrBringAlarmFormToForeground.isActive(), added);
         QCOMPARE(instance.IniValue(QStringLiteral("TMainFormVisible")), shown ? QStringLiteral("1")
@@ -114,7 +151,6 @@ private slots:
         QVERIFY(instance.Channel->Listening());
         QVERIFY(CreateInstanceChannel(executable)->Send(PostedHandoffMessage(WM_INSTANCE_SHOW), false));
         QTRY_VERIFY(instance.Form->isVisible());
-        QCOMPARE(instance.Dismissed, 1);
     }
 
     // The tests below end the program the way it ends for real, so they come last.
