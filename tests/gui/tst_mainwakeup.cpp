@@ -4,6 +4,7 @@
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
 #include "ui/Main.h"
+#include "ui/VelMessage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,9 +54,17 @@ private slots:
         fForm = std::make_unique<TMainForm>(*fFrame, fClock);
         fForm->SetWakeupForm(fWakeup.get());
         fForm->StartUp();
+        // A machine without sound output gets a warning at start-up; the user reads it.
+        fWarnings = std::make_unique<QTimer>();
+        connect(fWarnings.get(), &QTimer::timeout, this, [] {
+            if (auto* message = qobject_cast<TVelMessageForm*>(QApplication::activeModalWidget()))
+                message->btnOk->click();
+        });
+        fWarnings->start(10);
     }
     void cleanup()
     {
+        fWarnings.reset();
         fForm.reset();
         fWakeup.reset();
         fFrame.reset();
@@ -91,6 +100,18 @@ private slots:
         QVERIFY(!fWakeup->isVisible());
     }
 
+    void enablingAnAlarmAnswersTheRingingOne()
+    {
+        fWakeup->ShowAlarm(LineDueAtStart());
+        QVERIFY(fWakeup->AlarmActive);
+        QVERIFY(fForm->Schedule()->SelectedIndex() >= 0);
+        const bool enabled = fForm->actEnable->isChecked();
+        fForm->actEnable->trigger();
+        QVERIFY(!fWakeup->AlarmActive);
+        QVERIFY(!fWakeup->isVisible());
+        QCOMPARE(fForm->actEnable->isChecked(), !enabled);
+    }
+
     void theCaptionClockTurnsTheWindowsTime()
     {
         fWakeup->ShowAlarm(LineDueAtStart());
@@ -119,6 +140,7 @@ private:
     std::unique_ptr<TAppFrame> fFrame;
     std::unique_ptr<TWakeupForm> fWakeup;
     std::unique_ptr<TMainForm> fForm;
+    std::unique_ptr<QTimer> fWarnings;
 };
 } // namespace
 
