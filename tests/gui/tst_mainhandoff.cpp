@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/InstanceChannel.h"
 #include "ui/Main.h"
+#include "ui/VelMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,24 @@ public:
     void NudgePointer() override {}
     WindowId ActiveWindow() const override { return 0; }
     void ActivateWindow(WindowId) override {}
+};
+
+// Closes the program's messages as a user would: a machine without a sound output warns at
+// start, and the warning must not hold up the test.
+class TMessageCloser : public QObject
+{
+public:
+    TMessageCloser()
+    {
+        connect(&fPoll, &QTimer::timeout, this, [] {
+            if (auto* message = qobject_cast<TVelMessageForm*>(QApplication::activeModalWidget()))
+                message->reject();
+        });
+        fPoll.start(10);
+    }
+
+private:
+    QTimer fPoll;
 };
 
 // One instance of the program inside the test: its own folder and settings, its main window,
@@ -81,6 +100,7 @@ class TestMainHandoff : public QObject
     Q_OBJECT
 
     QTemporaryDir fRuntime;
+    TMessageCloser fMessageCloser;
     int fExecutables = 0;
 
     QString NextExecutable() { return QStringLiteral("/opt/dawnbell-%1/dawnbell").arg(++fExecutables); }
@@ -138,8 +158,12 @@ private slots:
         instance.Form->AlarmForm = &editor;
         instance.Form->show();
         editor.show();
-        instance.Form->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), instance.Form.get());
+        // A start-up warning may take the focus for a moment; the main window takes it back.
+        QTRY_VERIFY([&] {
+            if (!QApplication::activeModalWidget())
+                instance.Form->activateWindow();
+            return QApplication::activeWindow() == instance.Form.get();
+        }());
         instance.Form->aeMainMessage(PostedHandoffMessage(WM_INSTANCE_ADDALARM));
         QTRY_COMPARE(QApplication::activeWindow(), &editor);
     }
