@@ -105,13 +105,14 @@ int ErrorCodeOf(GstMessage* message, GstElement* sink)
     return fromSink ? OutputErrorCode(error.get()) : StreamErrorCode(error.get());
 }
 
-// @return the code of the first error waiting on the element's bus, and whether it came from the
-// sink; Unknown when no error is waiting
 struct TPendingError
 {
     int Code = AudioError::Unknown;
     bool FromSink = false;
 };
+
+// @return the code of the first error waiting on the element's bus, and whether it came from the
+// sink; Unknown when no error is waiting
 TPendingError TakePendingError(GstElement* element, GstElement* sink)
 {
     const GstPtr<GstBus> bus(gst_element_get_bus(element));
