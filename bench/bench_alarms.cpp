@@ -10,16 +10,14 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace std::chrono;
 
@@ -117,7 +115,12 @@ void BM_SortedAlarmLines(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(SortedAlarmLines(lines, int(state.range(0)), clock));
 }
-BENCHMARK(BM_SortedAlarmLines)->Arg(0)->Arg(2)->Arg(4)->ArgName("ArrangeBy")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedAlarmLines)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->ArgName("ArrangeBy")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAlarmLine(benchmark::State& state)
 {
@@ -176,7 +179,8 @@ int SettingsWritesPerRefresh()
     const int watch = inotify_init1(IN_NONBLOCK);
     if (watch < 0)
         return -1;
-    inotify_add_watch(watch, QFile::encodeName(rig.dir.path()).constData(), IN_MOVED_TO | IN_CREATE);
+    inotify_add_watch(watch, QFile::encodeName(rig.dir.path()).constData(),
+                      IN_MOVED_TO | IN_CREATE);
     schedule.RefreshAlarms();
     int writes = 0;
     alignas(inotify_event) char buffer[64 * 1024];

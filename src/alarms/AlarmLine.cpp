@@ -203,7 +203,8 @@ LocalSeconds ParseDateText(QStringView text, TParseFallback fallback, const Cloc
     const int monthPart = ReadInteger(text.size() > 4 ? text.mid(4, 2) : QStringView(), -1);
     const int dayPart = ReadInteger(text.size() > 6 ? text.mid(6, 2) : QStringView(), -1);
     if (yearPart >= 1 && yearPart <= 9999 && monthPart >= 1 && dayPart >= 1) {
-        const year_month_day date{year(yearPart), month(unsigned(monthPart)), day(unsigned(dayPart))};
+        const year_month_day date{year(yearPart), month(unsigned(monthPart)),
+                                  day(unsigned(dayPart))};
         if (date.ok())
             return local_days(date);
     }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -13,7 +12,8 @@
 // The readers never fail: every unreadable field falls back to a fixed value, so a damaged
 // settings file or backup still loads and every line can be shown, edited and saved again.
 
-enum TRepeatKind : std::uint8_t {
+enum TRepeatKind : std::uint8_t
+{
     rkOneTime = 0,
     rkDaily = 1,
     rkWeekly = 2,
@@ -50,7 +50,11 @@ struct TAlarmRecord
 };
 
 /// What an unreadable date or time text reads as: the current date or time, or none (0).
-enum class TParseFallback { Now, Empty };
+enum class TParseFallback
+{
+    Now,
+    Empty
+};
 
 /// @return "yyyymmdd" of the moment's date
 QString FormatDateText(LocalSeconds moment);

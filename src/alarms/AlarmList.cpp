@@ -25,8 +25,9 @@ QVariant TAlarmList::data(const QModelIndex& index, int role) const
         return ReadLineEnabled(line) ? Qt::Checked : Qt::Unchecked;
     case Qt::DisplayRole: {
         const LocalSeconds day = fClock.Today();
-        QString text = ShortTimeText(day + ReadLineTime(line, fClock)) + QStringLiteral("  ") +
-                       QString(ReadLineLabel(line)).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        QString text =
+            ShortTimeText(day + ReadLineTime(line, fClock)) + QStringLiteral("  ") +
+            QString(ReadLineLabel(line)).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         if (ReadLineRepeatKind(line) == rkWeekly) {
             const QString days = WeekdayDescription(line);
             if (!days.isEmpty())

@@ -76,8 +76,8 @@ void TAlarmSchedule::RefreshAlarms()
     emit Refreshed();
 }
 
-std::vector<TAlarmSchedule::TAlarmItem>
-TAlarmSchedule::CollectOccurrences(LocalSeconds now, sys_seconds nowUtc) const
+std::vector<TAlarmSchedule::TAlarmItem> TAlarmSchedule::CollectOccurrences(LocalSeconds now,
+                                                                           sys_seconds nowUtc) const
 {
     std::vector<TAlarmItem> items;
     items.reserve(std::size_t(fAlarms.Count()) * 3);

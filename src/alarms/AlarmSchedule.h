@@ -5,7 +5,6 @@
 
 #include <QItemSelectionModel>
 #include <QObject>
-
 #include <functional>
 #include <vector>
 

@@ -21,7 +21,12 @@ struct TSortKey
     LocalSeconds Next{};
 };
 
-enum class TKeyParts { Time, Label, Next };
+enum class TKeyParts
+{
+    Time,
+    Label,
+    Next
+};
 
 int DaySortKeyOf(const QString& daysText, int firstWeekday)
 {

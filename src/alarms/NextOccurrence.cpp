@@ -88,8 +88,8 @@ LocalSeconds NextTimeOfDay(TimeOfDay time, LocalSeconds date, LocalSeconds refer
     return reference < r ? r : r + days(1);
 }
 
-LocalSeconds NextOccurrence(int kind, const TWeekDays& weekDays, TimeOfDay time,
-                            LocalSeconds date, LocalSeconds reference)
+LocalSeconds NextOccurrence(int kind, const TWeekDays& weekDays, TimeOfDay time, LocalSeconds date,
+                            LocalSeconds reference)
 {
     switch (kind) {
     case rkOneTime:

@@ -63,9 +63,8 @@ void TMainForm::ConnectAlarmList()
     lbAlarmView->setSelectionModel(&fSchedule->Selection());
     lbAlarmView->setSelectionMode(QAbstractItemView::SingleSelection);
     const TSoundCatalogue* catalogue = fSoundCatalogue.get();
-    fSchedule->SetSoundDisplayName([catalogue](const QString& sound) {
-        return catalogue->SoundFileToDisplayName(sound);
-    });
+    fSchedule->SetSoundDisplayName(
+        [catalogue](const QString& sound) { return catalogue->SoundFileToDisplayName(sound); });
     connect(&fSchedule->Selection(), &QItemSelectionModel::selectionChanged, this,
             &TMainForm::UpdateAlarmActions);
     connect(fSchedule.get(), &TAlarmSchedule::Refreshed, this, &TMainForm::AlarmsRefreshed);
@@ -95,12 +94,14 @@ void TMainForm::AlarmsRefreshed()
 
 void TMainForm::UpdateTrayIcon()
 {
-    trayMain->setIcon(QIcon(QStringLiteral(":/") + fSchedule->TrayIconName() + QStringLiteral(".svg")));
+    trayMain->setIcon(
+        QIcon(QStringLiteral(":/") + fSchedule->TrayIconName() + QStringLiteral(".svg")));
 }
 
 void TMainForm::UpdateAlarmActions()
 {
-    const TAlarmActionsState state = fSchedule ? fSchedule->UpdateAlarmActions() : TAlarmActionsState{};
+    const TAlarmActionsState state =
+        fSchedule ? fSchedule->UpdateAlarmActions() : TAlarmActionsState{};
     actEnable->setEnabled(state.EnableEnabled);
     actEnable->setChecked(state.EnableChecked);
     actSkipNextAlarm->setEnabled(state.SkipNextAlarmEnabled);
@@ -125,9 +126,9 @@ void TMainForm::actSkipNextAlarmExecute()
 
 void TMainForm::miSaveClick()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), fBackupSaveFolder,
-                                                        BackupFileFilter(), nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QString(), fBackupSaveFolder, BackupFileFilter(),
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     const QString fileName = BackupFileName(chosen);
@@ -139,8 +140,8 @@ void TMainForm::miSaveClick()
 
 void TMainForm::miLoadClick()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QString(), fBackupOpenFolder,
-                                                          BackupFileFilter());
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, QString(), fBackupOpenFolder, BackupFileFilter());
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
     fBackupOpenFolder = QFileInfo(fileName).absolutePath();

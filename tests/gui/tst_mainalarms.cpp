@@ -12,7 +12,6 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 namespace {
@@ -78,10 +77,7 @@ class TestMainAlarms : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(dawnbell);
-    }
+    void initTestCase() { Q_INIT_RESOURCE(dawnbell); }
 
     void init()
     {
@@ -104,7 +100,8 @@ private slots:
         QAbstractItemModel* model = fForm->lbAlarmView->model();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(fForm->lbAlarmView->selectionModel()->selectedIndexes().value(0).row(), 0);
-        QVERIFY(model->data(model->index(0, 0)).toString().contains(QStringLiteral("Good morning!")));
+        QVERIFY(
+            model->data(model->index(0, 0)).toString().contains(QStringLiteral("Good morning!")));
         QCOMPARE(StoredList(), fForm->Schedule()->Alarms().Lines());
         QVERIFY(fForm->actEnable->isEnabled());
         QVERIFY(fForm->actEnable->isChecked());
@@ -187,7 +184,8 @@ private slots:
         QStringList labels;
         for (const QString& line : fForm->Schedule()->Alarms().Lines())
             labels << ReadLineLabel(line);
-        QCOMPARE(labels, (QStringList{"Happy New Year!", "Good morning!", "Good morning!", "Bedtime"}));
+        QCOMPARE(labels,
+                 (QStringList{"Happy New Year!", "Good morning!", "Good morning!", "Bedtime"}));
     }
 
     void theListSurvivesARestart()

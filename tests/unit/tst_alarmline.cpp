@@ -48,10 +48,7 @@ class TestAlarmLine : public QObject
     TSettableClock fClock;
 
 private slots:
-    void init()
-    {
-        fClock.SetLocal(LocalAt(2026, 3, 10, 14, 15, 16));
-    }
+    void init() { fClock.SetLocal(LocalAt(2026, 3, 10, 14, 15, 16)); }
 
     void encodesTheDocumentedExample()
     {
@@ -132,7 +129,8 @@ private slots:
     {
         TAlarmRecord alarm = WorkAlarm();
         alarm.Label = QStringLiteral("Wake up\r\nnow");
-        QVERIFY(EncodeAlarmLine(alarm).contains(QStringLiteral("<AlarmLabel>Wake up||now</AlarmLabel>")));
+        QVERIFY(EncodeAlarmLine(alarm).contains(
+            QStringLiteral("<AlarmLabel>Wake up||now</AlarmLabel>")));
         alarm.Label = QStringLiteral("a||b");
         QCOMPARE(ReadLineLabel(EncodeAlarmLine(alarm)), QStringLiteral("a\r\nb"));
     }
@@ -159,43 +157,62 @@ private slots:
             return line;
         };
         QTest::addRow("a date that does not exist reads as today")
-            << withAt(1, QStringLiteral("20230229")) << "date" << QVariant(QStringLiteral("20260310"));
+            << withAt(1, QStringLiteral("20230229")) << "date"
+            << QVariant(QStringLiteral("20260310"));
         QTest::addRow("zero date digits read as none")
             << base << "date" << QVariant(QStringLiteral("none"));
         QTest::addRow("letters in the date read as today")
-            << withAt(1, QStringLiteral("2024ab01")) << "date" << QVariant(QStringLiteral("20260310"));
+            << withAt(1, QStringLiteral("2024ab01")) << "date"
+            << QVariant(QStringLiteral("20260310"));
         QTest::addRow("an hour of 24 reads as the current time")
             << withAt(9, QStringLiteral("240000")) << "time" << QVariant(QStringLiteral("141516"));
         QTest::addRow("blanks in the time read as the current time")
             << withAt(9, QStringLiteral(" 73000")) << "time" << QVariant(QStringLiteral("141516"));
-        QTest::addRow("volume abc reads 100") << withAt(28, QStringLiteral("abc")) << "volume" << QVariant(100);
-        QTest::addRow("volume -5 reads 0") << withAt(28, QStringLiteral("-5 ")) << "volume" << QVariant(0);
-        QTest::addRow("volume 150 reads 100") << withAt(28, QStringLiteral("150")) << "volume" << QVariant(100);
-        QTest::addRow("volume 5 padded reads 5") << withAt(28, QStringLiteral("5  ")) << "volume" << QVariant(5);
-        QTest::addRow("kind 7 reads yearly") << withAt(32, QStringLiteral("7")) << "kind" << QVariant(4);
-        QTest::addRow("kind x reads one-time") << withAt(32, QStringLiteral("x")) << "kind" << QVariant(0);
-        QTest::addRow("kind blank with days reads weekly") << withAt(32, QStringLiteral(" ")) << "kind" << QVariant(2);
+        QTest::addRow("volume abc reads 100")
+            << withAt(28, QStringLiteral("abc")) << "volume" << QVariant(100);
+        QTest::addRow("volume -5 reads 0")
+            << withAt(28, QStringLiteral("-5 ")) << "volume" << QVariant(0);
+        QTest::addRow("volume 150 reads 100")
+            << withAt(28, QStringLiteral("150")) << "volume" << QVariant(100);
+        QTest::addRow("volume 5 padded reads 5")
+            << withAt(28, QStringLiteral("5  ")) << "volume" << QVariant(5);
+        QTest::addRow("kind 7 reads yearly")
+            << withAt(32, QStringLiteral("7")) << "kind" << QVariant(4);
+        QTest::addRow("kind x reads one-time")
+            << withAt(32, QStringLiteral("x")) << "kind" << QVariant(0);
+        QTest::addRow("kind blank with days reads weekly")
+            << withAt(32, QStringLiteral(" ")) << "kind" << QVariant(2);
         QTest::addRow("kind blank without days reads one-time")
             << withAt(18, QStringLiteral("0000000")).replace(31, 1, u' ') << "kind" << QVariant(0);
         QTest::addRow("a missing kind reads one-time") << base.left(31) << "kind" << QVariant(0);
-        QTest::addRow("a short line reads every flag true") << base.left(16) << "flags" << QVariant(QStringLiteral("11" "1111111"));
-        QTest::addRow("a short days text reads no day") << base.left(20) << "days" << QVariant(QStringLiteral("0000000"));
+        QTest::addRow("a short line reads every flag true") << base.left(16) << "flags"
+                                                            << QVariant(QStringLiteral("11"
+                                                                                       "1111111"));
+        QTest::addRow("a short days text reads no day")
+            << base.left(20) << "days" << QVariant(QStringLiteral("0000000"));
         QTest::addRow("any day character but 0 counts")
-            << withAt(18, QStringLiteral("x0 0000")) << "days" << QVariant(QStringLiteral("1010000"));
+            << withAt(18, QStringLiteral("x0 0000")) << "days"
+            << QVariant(QStringLiteral("1010000"));
         QTest::addRow("a label without its closing tag is empty")
             << base + QStringLiteral("<AlarmLabel>x") << "label" << QVariant(QString());
         QTest::addRow("a closing tag before the opening one gives an empty label")
-            << base + QStringLiteral("</AlarmLabel><AlarmLabel>x") << "label" << QVariant(QString());
+            << base + QStringLiteral("</AlarmLabel><AlarmLabel>x") << "label"
+            << QVariant(QString());
         QTest::addRow("a label is not trimmed on reading")
-            << base + QStringLiteral("<AlarmLabel> x </AlarmLabel>") << "label" << QVariant(QStringLiteral(" x "));
+            << base + QStringLiteral("<AlarmLabel> x </AlarmLabel>") << "label"
+            << QVariant(QStringLiteral(" x "));
         QTest::addRow("a sound without its closing tag is empty")
-            << base + QStringLiteral("<AlarmLabel>x</AlarmLabel><AlarmSound>Flute") << "sound" << QVariant(QString());
+            << base + QStringLiteral("<AlarmLabel>x</AlarmLabel><AlarmSound>Flute") << "sound"
+            << QVariant(QString());
         QTest::addRow("tags are case-sensitive")
-            << base + QStringLiteral("<alarmlabel>x</alarmlabel>") << "label" << QVariant(QString());
+            << base + QStringLiteral("<alarmlabel>x</alarmlabel>") << "label"
+            << QVariant(QString());
         QTest::addRow("an unreadable skip reads none")
-            << base + QStringLiteral("<AlarmSkipDateTime>garbage</AlarmSkipDateTime>") << "skip" << QVariant(QStringLiteral("none"));
+            << base + QStringLiteral("<AlarmSkipDateTime>garbage</AlarmSkipDateTime>") << "skip"
+            << QVariant(QStringLiteral("none"));
         QTest::addRow("a skip with an unreadable time keeps its date")
-            << base + QStringLiteral("<AlarmSkipDateTime>20260311xx</AlarmSkipDateTime>") << "skip" << QVariant(QStringLiteral("20260311000000"));
+            << base + QStringLiteral("<AlarmSkipDateTime>20260311xx</AlarmSkipDateTime>") << "skip"
+            << QVariant(QStringLiteral("20260311000000"));
         QTest::addRow("an empty line reads today and now")
             << QString() << "datetime" << QVariant(QStringLiteral("20260310141516"));
     }
@@ -219,12 +236,12 @@ private slots:
             QCOMPARE(int(ReadLineRepeatKind(line)), expected.toInt());
             QCOMPARE(int(alarm.RepeatKind), expected.toInt());
         } else if (field == u"flags") {
-            const QString flags = QString::number(alarm.Enabled) + QString::number(alarm.Snooze) +
-                                  QString::number(alarm.Wakeup) + QString::number(alarm.MonitorOn) +
-                                  QString::number(alarm.SoundLoop) + QString::number(alarm.VolumeOn) +
-                                  QString::number(alarm.ShowMessage) +
-                                  QString::number(ReadLineEnabled(line)) +
-                                  QString::number(ReadLineShowMessage(line));
+            const QString flags =
+                QString::number(alarm.Enabled) + QString::number(alarm.Snooze) +
+                QString::number(alarm.Wakeup) + QString::number(alarm.MonitorOn) +
+                QString::number(alarm.SoundLoop) + QString::number(alarm.VolumeOn) +
+                QString::number(alarm.ShowMessage) + QString::number(ReadLineEnabled(line)) +
+                QString::number(ReadLineShowMessage(line));
             QCOMPARE(flags, expected.toString());
         } else if (field == u"days") {
             QString days;
@@ -257,7 +274,8 @@ private slots:
     {
         QCOMPARE(FormatDateText(LocalAt(987, 1, 2)), QStringLiteral("09870102"));
         QCOMPARE(FormatTimeText(hours(7) + minutes(5) + seconds(9)), QStringLiteral("070509"));
-        QCOMPARE(FormatDateTimeText(LocalAt(2026, 12, 31, 23, 59, 58)), QStringLiteral("20261231235958"));
+        QCOMPARE(FormatDateTimeText(LocalAt(2026, 12, 31, 23, 59, 58)),
+                 QStringLiteral("20261231235958"));
         QCOMPARE(ParseDateText(u"20261231", TParseFallback::Empty, fClock), LocalAt(2026, 12, 31));
         QCOMPARE(ParseDateText(u"20261331", TParseFallback::Empty, fClock), LocalSeconds{});
         QCOMPARE(ParseDateText(u"20261331", TParseFallback::Now, fClock), LocalAt(2026, 3, 10));
@@ -293,9 +311,10 @@ private slots:
         late.Sound = QStringLiteral("MySound");
         late.SkipDateTime = LocalAt(2026, 3, 11, 7, 0);
         QTest::addRow("minutes 9999 read 23:39; the sound ends at the skip tag")
-            << LegacyLine(QStringLiteral("9999"), QStringLiteral("1111111111111abc11"),
-                          QStringLiteral("Late"),
-                          QStringLiteral("MySound<AlarmSkipDateTime>20260311070000</AlarmSkipDateTime>"))
+            << LegacyLine(
+                   QStringLiteral("9999"), QStringLiteral("1111111111111abc11"),
+                   QStringLiteral("Late"),
+                   QStringLiteral("MySound<AlarmSkipDateTime>20260311070000</AlarmSkipDateTime>"))
             << late;
 
         TAlarmRecord fallback;
@@ -331,8 +350,9 @@ private slots:
     void everyOldSoundNameIsUpgraded()
     {
         for (const TSoundNameUpgrade& upgrade : SoundNameUpgrades) {
-            QStringList lines{LegacyLine(QStringLiteral("0420"), QStringLiteral("1111111111111   10"),
-                                         QStringLiteral("x"), QString::fromUtf16(upgrade.OldName))};
+            QStringList lines{LegacyLine(QStringLiteral("0420"),
+                                         QStringLiteral("1111111111111   10"), QStringLiteral("x"),
+                                         QString::fromUtf16(upgrade.OldName))};
             NormalizeAlarmList(lines, fClock);
             QCOMPARE(ReadLineSound(lines.front()), QString::fromUtf16(upgrade.NewName));
         }
@@ -340,8 +360,9 @@ private slots:
 
     void aCurrentFirstLineKeepsTheListInTheCurrentLayout()
     {
-        const QString legacy = LegacyLine(QStringLiteral(" 450"), QStringLiteral("110011111011180 2"),
-                                          QStringLiteral("Old"), QStringLiteral("Alarm1"));
+        const QString legacy =
+            LegacyLine(QStringLiteral(" 450"), QStringLiteral("110011111011180 2"),
+                       QStringLiteral("Old"), QStringLiteral("Alarm1"));
         QStringList lines{WorkLine, legacy};
         QVERIFY(!NormalizeAlarmList(lines, fClock));
         QCOMPARE(lines, (QStringList{WorkLine, legacy}));

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace std::chrono;
@@ -26,21 +25,57 @@ public:
         fAlarm.Wakeup = false;
         fAlarm.Label = QStringLiteral("Alarm");
     }
-    Spec& Kind(TRepeatKind kind) { fAlarm.RepeatKind = kind; return *this; }
-    Spec& Hour(int hour) { fAlarm.Time = hours(hour) + floor<minutes>(fAlarm.Time) % hours(1); return *this; }
-    Spec& Minute(int minute) { fAlarm.Time = floor<hours>(fAlarm.Time) + minutes(minute); return *this; }
-    Spec& Enabled(bool enabled) { fAlarm.Enabled = enabled; return *this; }
-    Spec& Wakeup(bool wakeup) { fAlarm.Wakeup = wakeup; return *this; }
-    Spec& Label(const QString& label) { fAlarm.Label = label; return *this; }
+    Spec& Kind(TRepeatKind kind)
+    {
+        fAlarm.RepeatKind = kind;
+        return *this;
+    }
+    Spec& Hour(int hour)
+    {
+        fAlarm.Time = hours(hour) + floor<minutes>(fAlarm.Time) % hours(1);
+        return *this;
+    }
+    Spec& Minute(int minute)
+    {
+        fAlarm.Time = floor<hours>(fAlarm.Time) + minutes(minute);
+        return *this;
+    }
+    Spec& Enabled(bool enabled)
+    {
+        fAlarm.Enabled = enabled;
+        return *this;
+    }
+    Spec& Wakeup(bool wakeup)
+    {
+        fAlarm.Wakeup = wakeup;
+        return *this;
+    }
+    Spec& Label(const QString& label)
+    {
+        fAlarm.Label = label;
+        return *this;
+    }
     Spec& Days(const char* days)
     {
         for (int k = 0; k < 7; ++k)
             fAlarm.Days[k] = days[k] == '1';
         return *this;
     }
-    Spec& Date(LocalSeconds date) { fAlarm.Date = date; return *this; }
-    Spec& Sound(const QString& sound) { fAlarm.Sound = sound; return *this; }
-    Spec& Skip(LocalSeconds skip) { fAlarm.SkipDateTime = skip; return *this; }
+    Spec& Date(LocalSeconds date)
+    {
+        fAlarm.Date = date;
+        return *this;
+    }
+    Spec& Sound(const QString& sound)
+    {
+        fAlarm.Sound = sound;
+        return *this;
+    }
+    Spec& Skip(LocalSeconds skip)
+    {
+        fAlarm.SkipDateTime = skip;
+        return *this;
+    }
     const TAlarmRecord& Record() const { return fAlarm; }
 
 private:
@@ -111,8 +146,9 @@ private slots:
         fClock.SetLocal(LocalAt(2026, 3, 9, 8, 0));
         SetLines({Line(Spec().Wakeup(true))});
         fSchedule->RefreshAlarms();
-        QCOMPARE(OccurrenceTexts(fSchedule->NextAlarms()),
-                 (QStringList{"2026-03-10T07:00:00", "2026-03-11T07:00:00", "2026-03-12T07:00:00"}));
+        QCOMPARE(
+            OccurrenceTexts(fSchedule->NextAlarms()),
+            (QStringList{"2026-03-10T07:00:00", "2026-03-11T07:00:00", "2026-03-12T07:00:00"}));
         QCOMPARE(fSchedule->DueAlarmIndex(), 0);
         // Both timers are parked a year ahead first, then armed.
         QCOMPARE(fAlarmTimer.Armed.size(), std::size_t(2));
@@ -128,13 +164,18 @@ private slots:
     void occurrencesOfSeveralAlarmsInterleave()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 7, 0));
-        SetLines({Line(Spec().Kind(rkOneTime).Hour(9).Label(QStringLiteral("Once")).Date(LocalAt(2026, 3, 9))),
+        SetLines({Line(Spec()
+                           .Kind(rkOneTime)
+                           .Hour(9)
+                           .Label(QStringLiteral("Once"))
+                           .Date(LocalAt(2026, 3, 9))),
                   Line(Spec().Hour(8).Label(QStringLiteral("Daily")))});
         fSchedule->RefreshAlarms();
         // Sorted by time of day: the daily alarm is now the first line.
         QCOMPARE(Labels(Lines()), (QStringList{"Daily", "Once"}));
-        QCOMPARE(OccurrenceTexts(fSchedule->NextAlarms()),
-                 (QStringList{"2026-03-09T08:00:00", "2026-03-09T09:00:00", "2026-03-10T08:00:00"}));
+        QCOMPARE(
+            OccurrenceTexts(fSchedule->NextAlarms()),
+            (QStringList{"2026-03-09T08:00:00", "2026-03-09T09:00:00", "2026-03-10T08:00:00"}));
         QCOMPARE(fSchedule->NextAlarms()[1].LineIndex, 1);
         QCOMPARE(fSchedule->NextAlarms()[2].LineIndex, 0);
         QCOMPARE(fSchedule->DueAlarmIndex(), 0);
@@ -162,7 +203,12 @@ private slots:
         fClock.SetLocal(LocalAt(2026, 3, 9, 8, 0));
         SetLines({Line(Spec().Hour(7).Label(QStringLiteral("A"))),
                   Line(Spec().Hour(7).Minute(30).Label(QStringLiteral("B"))),
-                  Line(Spec().Kind(rkOneTime).Hour(6).Wakeup(true).Label(QStringLiteral("C")).Date(LocalAt(2026, 3, 12)))});
+                  Line(Spec()
+                           .Kind(rkOneTime)
+                           .Hour(6)
+                           .Wakeup(true)
+                           .Label(QStringLiteral("C"))
+                           .Date(LocalAt(2026, 3, 12)))});
         fSchedule->RefreshAlarms();
         // In time order A, B, A, B and then C, the fifth occurrence.
         QCOMPARE(Text(fAlarmTimer.Last().Moment), Text(LocalAt(2026, 3, 10, 7, 0)));
@@ -174,12 +220,14 @@ private slots:
     void theEntryTextNamesLabelAndSound()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        fSchedule->SetSoundDisplayName([](const QString& sound) { return sound + QStringLiteral("!"); });
+        fSchedule->SetSoundDisplayName(
+            [](const QString& sound) { return sound + QStringLiteral("!"); });
         SetLines({Line(Spec().Label(QStringLiteral("Get\r\nup")).Sound(QStringLiteral("Flute"))),
                   Line(Spec().Hour(8).Label(QStringLiteral("Quiet")))});
         fSchedule->RefreshAlarms();
         const LocalSeconds seven = LocalAt(2026, 3, 9, 7, 0);
-        QCOMPARE(fSchedule->NextAlarms()[0].Text, NextAlarmText(seven) + QStringLiteral(" - Get up / Flute!"));
+        QCOMPARE(fSchedule->NextAlarms()[0].Text,
+                 NextAlarmText(seven) + QStringLiteral(" - Get up / Flute!"));
         QCOMPARE(fSchedule->NextAlarms()[1].Text,
                  NextAlarmText(LocalAt(2026, 3, 9, 8, 0)) + QStringLiteral(" - Quiet"));
     }
@@ -228,7 +276,8 @@ private slots:
         fSchedule->SelectLine(0);
         fSchedule->actSkipNextAlarmExecute();
         QCOMPARE(Text(ReadLineSkipDateTime(Lines()[0], fClock)), Text(LocalAt(2026, 3, 9, 7, 0)));
-        QCOMPARE(Text(fSchedule->NextAlarms().front().Occurrence), Text(LocalAt(2026, 3, 10, 7, 0)));
+        QCOMPARE(Text(fSchedule->NextAlarms().front().Occurrence),
+                 Text(LocalAt(2026, 3, 10, 7, 0)));
         QCOMPARE(Text(fAlarmTimer.Last().Moment), Text(LocalAt(2026, 3, 10, 7, 0)));
         QVERIFY(fSchedule->UpdateAlarmActions().SkipNextAlarmChecked);
 
@@ -259,8 +308,10 @@ private slots:
         QCOMPARE(ReadLineSkipDateTime(Lines()[0], fClock), LocalSeconds{});
         QCOMPARE(fSchedule->DueAlarmIndex(), -1);
         QCOMPARE(fSchedule->UpdateAlarmActions(),
-                 (TAlarmActionsState{.EnableEnabled = true, .EnableChecked = false,
-                                     .SkipNextAlarmEnabled = false, .SkipNextAlarmChecked = false,
+                 (TAlarmActionsState{.EnableEnabled = true,
+                                     .EnableChecked = false,
+                                     .SkipNextAlarmEnabled = false,
+                                     .SkipNextAlarmChecked = false,
                                      .ItemCommandsEnabled = true}));
 
         fSchedule->actEnableExecute();
@@ -388,14 +439,17 @@ private slots:
     void aModelShowsItsLines()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        const QString line = Line(Spec().Kind(rkWeekly).Enabled(false).Label(QStringLiteral("Gym")).Days("0101000"));
+        const QString line =
+            Line(Spec().Kind(rkWeekly).Enabled(false).Label(QStringLiteral("Gym")).Days("0101000"));
         SetLines({line});
         const TAlarmList& model = fSchedule->Alarms();
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.data(model.index(0), TAlarmList::AlarmLineRole).toString(), line);
-        QCOMPARE(model.data(model.index(0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        QCOMPARE(model.data(model.index(0), Qt::CheckStateRole).value<Qt::CheckState>(),
+                 Qt::Unchecked);
         const QString shown = model.data(model.index(0), Qt::DisplayRole).toString();
-        QVERIFY2(shown.contains(QStringLiteral("Gym")) && shown.contains(QStringLiteral("Mon, Wed")),
+        QVERIFY2(shown.contains(QStringLiteral("Gym")) &&
+                     shown.contains(QStringLiteral("Mon, Wed")),
                  qPrintable(shown));
         QCOMPARE(model.data(model.index(1), TAlarmList::AlarmLineRole), QVariant());
     }
@@ -468,7 +522,8 @@ private slots:
         QCOMPARE(Text(fClock.Now()), Text(LocalAt(2026, 10, 25, 2, 10)));
         fSchedule->RefreshAlarms();
         QCOMPARE(Text(fAlarmTimer.Last().Moment), Text(LocalAt(2026, 10, 26, 2, 30)));
-        QCOMPARE(Text(fSchedule->NextAlarms().front().Occurrence), Text(LocalAt(2026, 10, 26, 2, 30)));
+        QCOMPARE(Text(fSchedule->NextAlarms().front().Occurrence),
+                 Text(LocalAt(2026, 10, 26, 2, 30)));
     }
 };
 

@@ -7,7 +7,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace std::chrono;
@@ -61,19 +60,20 @@ private slots:
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
         fSchedule = std::make_unique<TAlarmSchedule>(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
     }
-    void cleanup()
-    {
-        fSchedule.reset();
-    }
+    void cleanup() { fSchedule.reset(); }
 
     void backupNames_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("saved");
-        QTest::addRow("a name without extension gets .alm") << "/tmp/x/alarms" << "/tmp/x/alarms.alm";
-        QTest::addRow("another extension stays") << "/tmp/x/alarms.txt" << "/tmp/x/alarms.txt";
-        QTest::addRow(".alm stays single") << "/tmp/x/alarms.alm" << "/tmp/x/alarms.alm";
-        QTest::addRow("a dot in the folder is no extension") << "/tmp/x.y/alarms" << "/tmp/x.y/alarms.alm";
+        QTest::addRow("a name without extension gets .alm") << "/tmp/x/alarms"
+                                                            << "/tmp/x/alarms.alm";
+        QTest::addRow("another extension stays") << "/tmp/x/alarms.txt"
+                                                 << "/tmp/x/alarms.txt";
+        QTest::addRow(".alm stays single") << "/tmp/x/alarms.alm"
+                                           << "/tmp/x/alarms.alm";
+        QTest::addRow("a dot in the folder is no extension") << "/tmp/x.y/alarms"
+                                                             << "/tmp/x.y/alarms.alm";
     }
     void backupNames()
     {
@@ -95,7 +95,8 @@ private slots:
         QVERIFY(SaveAlarmBackup(file, lines));
         const QByteArray bytes = ReadFileBytes(file);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + (lines[0] + "\r\n" + lines[1] + "\r\n").toUtf8());
+        QCOMPARE(bytes,
+                 QByteArray("\xEF\xBB\xBF") + (lines[0] + "\r\n" + lines[1] + "\r\n").toUtf8());
 
         fSchedule->Alarms().ReplaceAll({Line(QStringLiteral("replaced"), 5)});
         QVERIFY(LoadAlarmBackup(file, *fSchedule));
@@ -108,7 +109,8 @@ private slots:
     void backupEncodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QString text = QStringLiteral("00000000070000111000000011110011<AlarmLabel>Grüße</AlarmLabel>\r\n");
+        const QString text =
+            QStringLiteral("00000000070000111000000011110011<AlarmLabel>Grüße</AlarmLabel>\r\n");
         QStringEncoder le(QStringEncoder::Utf16LE);
         QStringEncoder be(QStringEncoder::Utf16BE);
         QTest::addRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF" + text.toUtf8());
@@ -116,7 +118,8 @@ private slots:
         QTest::addRow("UTF-16 little-endian") << QByteArray("\xFF\xFE" + QByteArray(le(text)));
         QTest::addRow("UTF-16 big-endian") << QByteArray("\xFE\xFF" + QByteArray(be(text)));
         QTest::addRow("Windows-1252 without a mark") << text.toLatin1();
-        QTest::addRow("LF line ends") << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+        QTest::addRow("LF line ends")
+            << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
     }
     void backupEncodings()
     {
@@ -147,7 +150,8 @@ private slots:
         const QString file = PathOf(QStringLiteral("skips.alm"));
         QVERIFY(SaveAlarmBackup(file, {past, future}));
         QVERIFY(LoadAlarmBackup(file, *fSchedule));
-        QCOMPARE(fSchedule->Alarms().Lines(), (QStringList{Line(QStringLiteral("past"), 7), future}));
+        QCOMPARE(fSchedule->Alarms().Lines(),
+                 (QStringList{Line(QStringLiteral("past"), 7), future}));
     }
 
     void anEmptyBackupGivesAnEmptyList()
@@ -179,7 +183,8 @@ private slots:
 
     void aBackupThatCannotBeWrittenReportsIt()
     {
-        QVERIFY(!SaveAlarmBackup(PathOf(QStringLiteral("no/such/folder/x.alm")), {Line(QStringLiteral("a"), 7)}));
+        QVERIFY(!SaveAlarmBackup(PathOf(QStringLiteral("no/such/folder/x.alm")),
+                                 {Line(QStringLiteral("a"), 7)}));
     }
 
     void theStoredListLoadsUpgradedAndTidied()
@@ -191,21 +196,21 @@ private slots:
         QCOMPARE(Stored(), loaded);
     }
 
-    void aMissingListLoadsEmpty()
-    {
-        QVERIFY(LoadAlarmList(*fIni, fClock).isEmpty());
-    }
+    void aMissingListLoadsEmpty() { QVERIFY(LoadAlarmList(*fIni, fClock).isEmpty()); }
 
     void theSampleAlarms()
     {
-        const QStringList lines = FirstStartSampleAlarms(35, [](const QString& sound) {
-            return sound != QStringLiteral("Piano");
-        });
-        QCOMPARE(lines, (QStringList{
-            "00000000080000111011111011135 12<AlarmLabel>Good morning!</AlarmLabel><AlarmSound>Flute</AlarmSound>",
-            "00000000090000111100000111135 12<AlarmLabel>Good morning!</AlarmLabel>",
-            "00000000220000010111110001135 12<AlarmLabel>Bedtime</AlarmLabel><AlarmSound>Twinkle</AlarmSound>",
-            "20001231234000111000000011135 14<AlarmLabel>Happy New Year!</AlarmLabel><AlarmSound>Christmas</AlarmSound>"}));
+        const QStringList lines = FirstStartSampleAlarms(
+            35, [](const QString& sound) { return sound != QStringLiteral("Piano"); });
+        QCOMPARE(
+            lines,
+            (QStringList{"00000000080000111011111011135 12<AlarmLabel>Good "
+                         "morning!</AlarmLabel><AlarmSound>Flute</AlarmSound>",
+                         "00000000090000111100000111135 12<AlarmLabel>Good morning!</AlarmLabel>",
+                         "00000000220000010111110001135 "
+                         "12<AlarmLabel>Bedtime</AlarmLabel><AlarmSound>Twinkle</AlarmSound>",
+                         "20001231234000111000000011135 14<AlarmLabel>Happy New "
+                         "Year!</AlarmLabel><AlarmSound>Christmas</AlarmSound>"}));
     }
 
     void theFirstStartAddsTheSamplesToAnEmptyListOnly()
@@ -238,7 +243,8 @@ private slots:
         TAppIni unwritable;
         unwritable.SetFileName(PathOf(QStringLiteral("no/folder/Data.ini")));
         TAlarmSchedule schedule(&unwritable, fClock, fAlarmTimer, fWakeTimer);
-        QVERIFY(!LoadAlarmsAtStartUp(schedule, unwritable, 50, [](const QString&) { return true; }));
+        QVERIFY(
+            !LoadAlarmsAtStartUp(schedule, unwritable, 50, [](const QString&) { return true; }));
         QCOMPARE(schedule.Alarms().Count(), 0);
         QCOMPARE(schedule.SelectedIndex(), -1);
     }

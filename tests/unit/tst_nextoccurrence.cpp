@@ -32,10 +32,7 @@ class TestNextOccurrence : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        QLocale::setDefault(QLocale::c());
-    }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void rules_data()
     {
@@ -118,8 +115,8 @@ private slots:
             << int(rkYearly) << none << seven << LocalAt(2030, 7, 4) << LocalAt(2026, 3, 9)
             << LocalAt(2030, 7, 4, 7, 0);
         QTest::addRow("yearly on New Year's Eve at 23:40")
-            << int(rkYearly) << none << 23 * 60 + 40 << LocalAt(2000, 12, 31) << LocalAt(2026, 12, 31, 23, 40)
-            << LocalAt(2027, 12, 31, 23, 40);
+            << int(rkYearly) << none << 23 * 60 + 40 << LocalAt(2000, 12, 31)
+            << LocalAt(2026, 12, 31, 23, 40) << LocalAt(2027, 12, 31, 23, 40);
         QTest::addRow("monthly past the last year a date can have yields none")
             << int(rkMonthly) << none << seven << LocalAt(9999, 1, 15) << LocalAt(9999, 12, 20)
             << LocalSeconds{};
@@ -158,8 +155,10 @@ private slots:
         const TimeOfDay time = hours(6) + minutes(45) + seconds(30);
         LocalSeconds reference = LocalAt(2026, 1, 31, 6, 45, 10);
         for (int step = 0; step < 40; ++step) {
-            const LocalSeconds next = NextOccurrence(kind, days, time, LocalAt(2024, 1, 31), reference);
-            QVERIFY2(next > reference, qPrintable(Text(next) + QStringLiteral(" after ") + Text(reference)));
+            const LocalSeconds next =
+                NextOccurrence(kind, days, time, LocalAt(2024, 1, 31), reference);
+            QVERIFY2(next > reference,
+                     qPrintable(Text(next) + QStringLiteral(" after ") + Text(reference)));
             QCOMPARE(next - floor<std::chrono::days>(next), time);
             reference = next;
         }
@@ -168,8 +167,8 @@ private slots:
     void weeklyWithSecondsNeverGoesBack()
     {
         const LocalSeconds reference = LocalAt(2026, 3, 9, 7, 30, 40);
-        const LocalSeconds next = NextOccurrence(rkWeekly, DaysOf("0100000"),
-                                                 hours(7) + minutes(30) + seconds(50), {}, reference);
+        const LocalSeconds next = NextOccurrence(
+            rkWeekly, DaysOf("0100000"), hours(7) + minutes(30) + seconds(50), {}, reference);
         QCOMPARE(Text(next), Text(LocalAt(2026, 3, 9, 7, 30, 50)));
     }
 
@@ -182,8 +181,10 @@ private slots:
         QTest::addRow("an existing day") << 2026 << 4 << 30 << LocalAt(2026, 4, 30);
         QTest::addRow("31 April moves to the 30th") << 2026 << 4 << 31 << LocalAt(2026, 4, 30);
         QTest::addRow("31 February moves to the 28th") << 2026 << 2 << 31 << LocalAt(2026, 2, 28);
-        QTest::addRow("31 February of a leap year moves to the 29th") << 2028 << 2 << 31 << LocalAt(2028, 2, 29);
-        QTest::addRow("month 13 is January of the next year") << 2026 << 13 << 5 << LocalAt(2027, 1, 5);
+        QTest::addRow("31 February of a leap year moves to the 29th")
+            << 2028 << 2 << 31 << LocalAt(2028, 2, 29);
+        QTest::addRow("month 13 is January of the next year")
+            << 2026 << 13 << 5 << LocalAt(2027, 1, 5);
         QTest::addRow("day 35 exists in no month") << 2026 << 1 << 35 << LocalSeconds{};
         QTest::addRow("day 0 does not exist") << 2026 << 1 << 0 << LocalSeconds{};
     }
@@ -204,10 +205,12 @@ private slots:
         alarm.RepeatKind = rkDaily;
         alarm.Time = hours(7);
         alarm.SkipDateTime = LocalAt(2026, 3, 9, 7, 0);
-        QCOMPARE(Text(NextOccurrenceOfLine(EncodeAlarmLine(alarm), clock)), Text(LocalAt(2026, 3, 10, 7, 0)));
+        QCOMPARE(Text(NextOccurrenceOfLine(EncodeAlarmLine(alarm), clock)),
+                 Text(LocalAt(2026, 3, 10, 7, 0)));
         QCOMPARE(Text(NextOccurrenceFromNow(alarm, clock)), Text(LocalAt(2026, 3, 9, 7, 0)));
         alarm.SkipDateTime = LocalAt(2026, 3, 9, 5, 59, 59);
-        QCOMPARE(Text(NextOccurrenceOfLine(EncodeAlarmLine(alarm), clock)), Text(LocalAt(2026, 3, 9, 7, 0)));
+        QCOMPARE(Text(NextOccurrenceOfLine(EncodeAlarmLine(alarm), clock)),
+                 Text(LocalAt(2026, 3, 9, 7, 0)));
     }
 
     void dateHelpers()
@@ -260,14 +263,22 @@ private slots:
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
         const QLocale egypt(QLocale::Arabic, QLocale::Egypt);
-        QTest::addRow("every day") << us << "1111111" << "Every day";
-        QTest::addRow("weekdays, whatever the first day") << egypt << "0111110" << "Weekdays";
-        QTest::addRow("weekends") << uk << "1000001" << "Weekends";
-        QTest::addRow("Monday before Saturday when the week starts on Sunday") << us << "0100001" << "Mon, Sat";
-        QTest::addRow("Monday before Saturday when the week starts on Monday") << uk << "0100001" << "Mon, Sat";
-        QTest::addRow("Saturday first when the week starts on Saturday") << egypt << "0100001" << "Sat, Mon";
-        QTest::addRow("Sunday last when the week starts on Monday") << uk << "1010000" << "Tue, Sun";
-        QTest::addRow("no day selected") << us << "0000000" << "";
+        QTest::addRow("every day") << us << "1111111"
+                                   << "Every day";
+        QTest::addRow("weekdays, whatever the first day") << egypt << "0111110"
+                                                          << "Weekdays";
+        QTest::addRow("weekends") << uk << "1000001"
+                                  << "Weekends";
+        QTest::addRow("Monday before Saturday when the week starts on Sunday") << us << "0100001"
+                                                                               << "Mon, Sat";
+        QTest::addRow("Monday before Saturday when the week starts on Monday") << uk << "0100001"
+                                                                               << "Mon, Sat";
+        QTest::addRow("Saturday first when the week starts on Saturday") << egypt << "0100001"
+                                                                         << "Sat, Mon";
+        QTest::addRow("Sunday last when the week starts on Monday") << uk << "1010000"
+                                                                    << "Tue, Sun";
+        QTest::addRow("no day selected") << us << "0000000"
+                                         << "";
     }
     void weekdayDescriptions()
     {
@@ -276,12 +287,14 @@ private slots:
         QFETCH(QString, description);
         QLocale::setDefault(locale);
         // The expected names are written in English; the locale gives its own.
-        const QStringList english = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-                                     QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
+        const QStringList english = {QStringLiteral("Mon"), QStringLiteral("Tue"),
+                                     QStringLiteral("Wed"), QStringLiteral("Thu"),
+                                     QStringLiteral("Fri"), QStringLiteral("Sat"),
                                      QStringLiteral("Sun")};
         for (int day = 1; day <= 7; ++day)
             description.replace(english[day - 1], locale.dayName(day, QLocale::ShortFormat));
-        const QString line = QStringLiteral("00000000070000111") + days + QStringLiteral("11110012<AlarmLabel></AlarmLabel>");
+        const QString line = QStringLiteral("00000000070000111") + days +
+                             QStringLiteral("11110012<AlarmLabel></AlarmLabel>");
         QCOMPARE(WeekdayDescription(line), description);
     }
 
@@ -296,8 +309,9 @@ private slots:
         const LocalSeconds moment = LocalAt(2026, 3, 9, 19, 5, 0);
         QCOMPARE(ShortTimeText(moment), QLocale().toString(QTime(19, 5), QLocale::ShortFormat));
         QVERIFY(ShortTimeText(moment).contains(QStringLiteral("7:05")));
-        QCOMPARE(NextAlarmText(moment), QLocale().toString(QDate(2026, 3, 9), QLocale::ShortFormat) +
-                                            u' ' + ShortTimeText(moment) + QStringLiteral(" Mon"));
+        QCOMPARE(NextAlarmText(moment),
+                 QLocale().toString(QDate(2026, 3, 9), QLocale::ShortFormat) + u' ' +
+                     ShortTimeText(moment) + QStringLiteral(" Mon"));
         QCOMPARE(IsoDateTimeText(moment), QStringLiteral("2026-03-09T19:05:00"));
     }
 
@@ -308,7 +322,8 @@ private slots:
         QTest::addRow("after the time in the United States")
             << QLocale(QLocale::English, QLocale::UnitedStates) << "hh:mm AP";
         QTest::addRow("none in Germany") << QLocale(QLocale::German, QLocale::Germany) << "hh:mm";
-        QTest::addRow("before the time in Korea") << QLocale(QLocale::Korean, QLocale::SouthKorea) << "AP hh:mm";
+        QTest::addRow("before the time in Korea")
+            << QLocale(QLocale::Korean, QLocale::SouthKorea) << "AP hh:mm";
     }
     void amPmMarker()
     {
@@ -317,7 +332,8 @@ private slots:
         QLocale::setDefault(locale);
         const QString userFormat = QLocale().timeFormat(QLocale::ShortFormat);
         if (!userFormat.contains(u'A') && !userFormat.contains(u'a') && expected != u"hh:mm")
-            QSKIP(qPrintable(QStringLiteral("this system's locale data has no designator: ") + userFormat));
+            QSKIP(qPrintable(QStringLiteral("this system's locale data has no designator: ") +
+                             userFormat));
         QCOMPARE(AddAmPmMarker(QStringLiteral("hh:mm")).toUpper(), expected.toUpper());
     }
 };
