@@ -82,6 +82,7 @@ std::vector<TAlarmSchedule::TAlarmItem> TAlarmSchedule::CollectOccurrences(Local
     std::vector<TAlarmItem> items;
     items.reserve(std::size_t(fAlarms.Count()) * 3);
     const QStringList& lines = fAlarms.Lines();
+    const bool fellBack = ClockFellBackRecently(nowUtc);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (!ReadLineEnabled(line))
@@ -96,7 +97,7 @@ std::vector<TAlarmSchedule::TAlarmItem> TAlarmSchedule::CollectOccurrences(Local
         LocalSeconds first = NextOccurrence(kind, days, time, date, skip > now ? skip : now);
         // In the repeated hour of a fall-back night an occurrence can be ahead by the clock on
         // the wall and yet have rung already, in the first pass of that hour.
-        while (first != LocalSeconds{} && OccurrencePassed(first, now, nowUtc))
+        while (fellBack && first != LocalSeconds{} && OccurrencePassed(first, now, nowUtc))
             first = NextOccurrence(kind, days, time, date, first);
         if (first == LocalSeconds{})
             continue;

@@ -17,11 +17,28 @@ LocalSeconds WakeMoment(LocalSeconds alarmMoment)
     return UtcToLocal(LocalToUtc(alarmMoment) - seconds(10));
 }
 
+namespace {
+
+// No time zone moves its clock by more than a few hours.
+constexpr hours LargestClockShift{3};
+
+seconds UtcOffsetAt(sys_seconds utc)
+{
+    return UtcToLocal(utc).time_since_epoch() - utc.time_since_epoch();
+}
+
+} // namespace
+
+bool ClockFellBackRecently(sys_seconds nowUtc)
+{
+    return UtcOffsetAt(nowUtc - LargestClockShift) > UtcOffsetAt(nowUtc);
+}
+
 bool OccurrencePassed(LocalSeconds occurrence, LocalSeconds now, sys_seconds nowUtc)
 {
-    // No time zone moves its clock by more than a few hours, so an occurrence further ahead
-    // in wall-clock time is ahead in real time too; this spares the conversion for nearly all.
-    if (occurrence - now > hours(3))
+    // An occurrence further ahead in wall-clock time than any clock shift is ahead in real
+    // time too.
+    if (occurrence - now > LargestClockShift)
         return false;
     return LocalToUtc(occurrence) <= nowUtc;
 }

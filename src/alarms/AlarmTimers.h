@@ -13,6 +13,9 @@ void ParkTimer(WaitableTimer& timer, LocalSeconds now);
 /// @return the local moment ten real seconds before the alarm moment, at which the wake timer
 /// is due (ten wall-clock seconds before would fall into the gap of a spring-forward night)
 LocalSeconds WakeMoment(LocalSeconds alarmMoment);
+/// @return whether the clock was set back (daylight saving ended) in the last hours, so that
+/// wall-clock times just ahead of now may have been lived through already
+bool ClockFellBackRecently(std::chrono::sys_seconds nowUtc);
 /// @return whether the real moment of the local occurrence has already passed; true for the
 /// repeated hour of a fall-back night when its first pass is over
 bool OccurrencePassed(LocalSeconds occurrence, LocalSeconds now, std::chrono::sys_seconds nowUtc);
