@@ -36,9 +36,9 @@ struct THandoff
     bool Stop = false;
     bool Reset = false;
     bool Ics = false;
-    QString IcsValue;   ///< the argument of "ICS"; empty when absent
-    bool Uninstall = false; ///< the autostart entry is to be removed before the start goes on
-    bool InstanceFound = false;      ///< a running instance was found and sent the message
+    QString IcsValue;           ///< the argument of "ICS"; empty when absent
+    bool Uninstall = false;     ///< the autostart entry is to be removed before the start goes on
+    bool InstanceFound = false; ///< a running instance was found and sent the message
     bool LowerInstanceFound = false; ///< the instance this one gives way to was found
 };
 
@@ -59,7 +59,13 @@ THandoffMessage HandoffMessageFor(const TAppFrame& frame, quint32 senderId);
 /// @return whether an instance was found (`InstanceFound`)
 bool FindRunningInstances(TAppFrame& frame, InstanceChannel& channel, bool mainWindowExists);
 
-enum class THandoffAction { None, Show, Close, AddAlarm };
+enum class THandoffAction
+{
+    None,
+    Show,
+    Close,
+    AddAlarm
+};
 /// @return what the running instance does on a message: only the posted messages with the
 /// exact hand-off pair show, close or add; the others are ignored
 THandoffAction HandoffActionFor(const THandoffMessage& message);

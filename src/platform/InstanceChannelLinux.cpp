@@ -1,5 +1,4 @@
 #include "platform/InstanceChannel.h"
-
 #include "support/VelLibLog.h"
 
 #include <QCryptographicHash>
@@ -8,7 +7,6 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <QtEndian>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -73,8 +71,11 @@ bool EnsurePrivateFolder(const QByteArray& folder)
 {
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info{};
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    struct stat info
+    {
+    };
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
         return false;
     return (info.st_mode & 077) == 0 || ::chmod(folder.constData(), 0700) == 0;
 }
@@ -84,7 +85,9 @@ QByteArray SocketPathIn(const QByteArray& folder, const QString& executablePath)
     // A hash keeps the name short and free of the path's own slashes; it stays the same for
     // every start of the same file.
     const QByteArray name =
-        QCryptographicHash::hash(executablePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        QCryptographicHash::hash(executablePath.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
     return folder + '/' + name + ".socket";
 }
 
@@ -138,7 +141,12 @@ quint32 GetUInt32(const QByteArray& bytes, qsizetype position)
     return qFromLittleEndian<quint32>(bytes.constData() + position);
 }
 
-enum class TFrameState { Incomplete, Complete, Invalid };
+enum class TFrameState
+{
+    Incomplete,
+    Complete,
+    Invalid
+};
 
 struct TFrame
 {
@@ -174,7 +182,8 @@ bool SendAll(int fd, const QByteArray& bytes)
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         // MSG_NOSIGNAL: a peer that hung up must not end this process with SIGPIPE.
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -187,7 +196,9 @@ bool SendAll(int fd, const QByteArray& bytes)
 class LinuxInstanceChannel final : public InstanceChannel
 {
 public:
-    explicit LinuxInstanceChannel(const QString& executablePath) : fExecutablePath(executablePath) {}
+    explicit LinuxInstanceChannel(const QString& executablePath) : fExecutablePath(executablePath)
+    {
+    }
     ~LinuxInstanceChannel() override;
 
     bool Listen(Receiver receiver) override;
@@ -226,22 +237,26 @@ bool LinuxInstanceChannel::Listen(Receiver receiver)
     }
     // The lock, not the socket file, says who listens: the kernel lets it go when its holder
     // dies, so a socket file left by a killed instance is recognised as stale and replaced.
-    UniqueFd lock(::open(LockPathFor(fSocketPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd lock(::open(LockPathFor(fSocketPath).constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock.Valid() || ::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     ::unlink(fSocketPath.constData());
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const sockaddr_un address = SocketAddress(fSocketPath);
-    if (!listener.Valid() || ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (!listener.Valid() ||
+        ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener.Get(), SOMAXCONN) != 0) {
-        WriteLog(QStringLiteral("Instance socket not created: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        WriteLog(QStringLiteral("Instance socket not created: ") +
+                 QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     auto server = std::make_unique<QLocalServer>();
     if (!server->listen(qintptr(listener.Get())))
         return false;
     listener.Release();
-    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] { AcceptConnections(); });
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(),
+                     [this] { AcceptConnections(); });
     fReceiver = std::move(receiver);
     fLock = std::move(lock);
     fServer = std::move(server);
@@ -254,12 +269,14 @@ void LinuxInstanceChannel::AcceptConnections()
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         uid_t peerUid = uid_t(-1);
         if (!PeerIsThisUser(int(socket->socketDescriptor()), peerUid)) {
-            WriteLog(QStringLiteral("Instance connection from user %1 refused").arg(qlonglong(peerUid)));
+            WriteLog(
+                QStringLiteral("Instance connection from user %1 refused").arg(qlonglong(peerUid)));
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { ReadFrame(socket); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, socket] { ReadFrame(socket); });
         QTimer::singleShot(FrameTimeoutMs, socket, [socket] {
             WriteLog(QStringLiteral("Instance connection without a complete message dropped"));
             socket->abort();
@@ -274,8 +291,9 @@ void LinuxInstanceChannel::ReadFrame(QLocalSocket* socket)
 {
     TFrame frame;
     const qint64 available = socket->bytesAvailable();
-    const TFrameState state = available > FrameHeaderSize + MaxFrameData ? TFrameState::Invalid
-                                                                         : DecodeFrame(socket->peek(available), frame);
+    const TFrameState state = available > FrameHeaderSize + MaxFrameData
+                                  ? TFrameState::Invalid
+                                  : DecodeFrame(socket->peek(available), frame);
     switch (state) {
     case TFrameState::Incomplete:
         return;
@@ -295,8 +313,9 @@ void LinuxInstanceChannel::ReadFrame(QLocalSocket* socket)
     socket->disconnectFromServer();
     // The receiver may open a dialog with an event loop of its own; it runs after this
     // connection is done with, not inside its read.
-    QMetaObject::invokeMethod(fServer.get(), [receiver = fReceiver, message = frame.Message] { receiver(message); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        fServer.get(), [receiver = fReceiver, message = frame.Message] { receiver(message); },
+        Qt::QueuedConnection);
 }
 
 bool LinuxInstanceChannel::Send(const THandoffMessage& message, bool wait)

@@ -1,10 +1,9 @@
-#include "ui/Main.h"
-
 #include "app/AppFrame.h"
 #include "app/Handoff.h"
 #include "firing/Wakeup.h"
 #include "platform/InstanceChannel.h"
 #include "support/VelLibLog.h"
+#include "ui/Main.h"
 #include "ui/VelLibWindows.h"
 
 #include <QAction>
@@ -16,12 +15,16 @@
 void TMainForm::ListenForInstances()
 {
     if (fInstanceChannel)
-        fInstanceChannel->Listen([this](const THandoffMessage& message) { aeMainMessage(message); });
+        fInstanceChannel->Listen(
+            [this](const THandoffMessage& message) { aeMainMessage(message); });
 }
 
 void TMainForm::aeMainMessage(const THandoffMessage& message)
 {
-    WriteLog(QStringLiteral("Instance message %1 (%2, %3)").arg(message.Msg).arg(message.WParam).arg(message.LParam));
+    WriteLog(QStringLiteral("Instance message %1 (%2, %3)")
+                 .arg(message.Msg)
+                 .arg(message.WParam)
+                 .arg(message.LParam));
     switch (HandoffActionFor(message)) {
     case THandoffAction::Show:
         if (fWakeupForm && fWakeupForm->AlarmActive)

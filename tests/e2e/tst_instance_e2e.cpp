@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
-
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -55,7 +54,8 @@ QString SocketOf(const QString& binary)
 
 QString LogText(const TPortableProgram& program)
 {
-    return QString::fromUtf8(ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt"))));
+    return QString::fromUtf8(
+        ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt"))));
 }
 
 QStringList MainWindows(TPortableProgram& program)
@@ -65,7 +65,9 @@ QStringList MainWindows(TPortableProgram& program)
 
 int FileMode(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -118,7 +120,8 @@ private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
+            QFAIL(
+                "needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
         QVERIFY(fRuntime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fRuntime.path()));
     }
@@ -157,7 +160,8 @@ private slots:
         QCOMPARE(second.ExitCode, 0);
         QCOMPARE(second.Output, QString());
         // Once the running instance has logged the message, it has acted on it, if at all.
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance message %1 (").arg(msg)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogText(program).contains(QStringLiteral("Instance message %1 (").arg(msg)), 10000);
         QVERIFY(MainWindows(program).isEmpty());
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
         QCOMPARE(program.Process().state(), QProcess::Running);
@@ -209,9 +213,10 @@ private slots:
         QFETCH(QString, argument);
         TPortableProgram program;
         StartOffscreen(program, {argument, QStringLiteral("-DEBUG")});
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance message 1524 (2109, 1973)")),
-                                 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogText(program).contains(QStringLiteral("Instance message 1524 (2109, 1973)")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("TMainFormVisible")),
+                                  QStringLiteral("1"), 10000);
         QCOMPARE(program.Process().state(), QProcess::Running);
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
@@ -224,8 +229,8 @@ private slots:
         const TRun second = RunToEnd(program.Binary(), {QStringLiteral("-ADDALARM")});
         QVERIFY(second.Ended);
         QCOMPARE(second.ExitCode, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance message 1524 (2109, 1973)")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogText(program).contains(QStringLiteral("Instance message 1524 (2109, 1973)")), 10000);
         QVERIFY(program.Signal(SIGTERM));
     }
 
@@ -264,8 +269,9 @@ private slots:
         for (const auto& copy : copies)
             QVERIFY(copy->waitForStarted(10000));
         const auto running = [&] {
-            return int(std::count_if(copies.begin(), copies.end(),
-                                     [](const auto& copy) { return copy->state() != QProcess::NotRunning; }));
+            return int(std::count_if(copies.begin(), copies.end(), [](const auto& copy) {
+                return copy->state() != QProcess::NotRunning;
+            }));
         };
         QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 20000);
         for (const auto& copy : copies) {
@@ -311,19 +317,26 @@ private slots:
         TPortableProgram program;
         StartHidden(program, {QStringLiteral("-DEBUG")});
         const QString socket = SocketOf(program.Binary());
-        const THandoffMessage wrongSecond{WM_INSTANCE_SHOW, HANDOFF_WPARAM, HANDOFF_LPARAM + 1, 0, {}};
+        const THandoffMessage wrongSecond{
+            WM_INSTANCE_SHOW, HANDOFF_WPARAM, HANDOFF_LPARAM + 1, 0, {}};
         const THandoffMessage wrongFirst{WM_INSTANCE_SHOW, 0, HANDOFF_LPARAM, 0, {}};
-        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(wrongSecond, true), ::geteuid()), TSocketReply::Answered);
-        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(wrongFirst, true), ::geteuid()), TSocketReply::Answered);
-        QCOMPARE(SendBytesAsUser(socket, QByteArray("SHOW 2109 1973\n"), ::geteuid()), TSocketReply::Closed);
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance message 1425 (0, 1973)")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance message 1425 (2109, 1974)")),
-                                 10000);
+        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(wrongSecond, true), ::geteuid()),
+                 TSocketReply::Answered);
+        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(wrongFirst, true), ::geteuid()),
+                 TSocketReply::Answered);
+        QCOMPARE(SendBytesAsUser(socket, QByteArray("SHOW 2109 1973\n"), ::geteuid()),
+                 TSocketReply::Closed);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogText(program).contains(QStringLiteral("Instance message 1425 (0, 1973)")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogText(program).contains(QStringLiteral("Instance message 1425 (2109, 1974)")), 10000);
         QVERIFY(MainWindows(program).isEmpty());
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
 
         // The instance goes on listening and still answers a proper message.
-        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(PostedHandoffMessage(WM_INSTANCE_SHOW), true), ::geteuid()),
+        QCOMPARE(SendBytesAsUser(socket,
+                                 EncodeHandoffFrame(PostedHandoffMessage(WM_INSTANCE_SHOW), true),
+                                 ::geteuid()),
                  TSocketReply::Answered);
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 10000);
         QVERIFY(program.Signal(SIGTERM));
@@ -343,7 +356,8 @@ private slots:
 
         const QByteArray show = EncodeHandoffFrame(PostedHandoffMessage(WM_INSTANCE_SHOW), true);
         QCOMPARE(SendBytesAsUser(socket, show, 65534), TSocketReply::Closed);
-        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(QStringLiteral("Instance connection from user 65534 refused")),
+        QTRY_VERIFY_WITH_TIMEOUT(LogText(program).contains(
+                                     QStringLiteral("Instance connection from user 65534 refused")),
                                  10000);
         QVERIFY(!LogText(program).contains(QStringLiteral("Instance message")));
         QVERIFY(MainWindows(program).isEmpty());
@@ -375,8 +389,10 @@ private slots:
 
         QVERIFY(program.Start({}, Offscreen()));
         // The new start listens once a message is taken; an ignored one changes nothing.
-        const QByteArray ignored = EncodeHandoffFrame(PostedHandoffMessage(WM_INSTANCE_START), true);
-        QTRY_COMPARE_WITH_TIMEOUT(SendBytesAsUser(socket, ignored, ::geteuid()), TSocketReply::Answered, 15000);
+        const QByteArray ignored =
+            EncodeHandoffFrame(PostedHandoffMessage(WM_INSTANCE_START), true);
+        QTRY_COMPARE_WITH_TIMEOUT(SendBytesAsUser(socket, ignored, ::geteuid()),
+                                  TSocketReply::Answered, 15000);
         const TRun second = RunToEnd(program.Binary(), {});
         QVERIFY(second.Ended);
         QCOMPARE(second.ExitCode, 0);

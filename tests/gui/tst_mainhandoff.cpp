@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/AppFrame.h"
 #include "alarms/AlarmLine.h"
+#include "app/AppFrame.h"
 #include "app/Handoff.h"
 #include "firing/Wakeup.h"
 #include "platform/Display.h"
@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 // Outside any namespace: the macro declares the resource's initializer where it stands.
@@ -79,7 +78,10 @@ struct TInstance
         alarm.MonitorOn = false;
         Wakeup->ShowAlarm(EncodeAlarmLine(alarm));
     }
-    QString IniValue(const QString& key) const { return Frame.AppIni.ReadString(key, QStringLiteral("(none)")); }
+    QString IniValue(const QString& key) const
+    {
+        return Frame.AppIni.ReadString(key, QStringLiteral("(none)"));
+    }
 
     QTemporaryDir Dir;
     TAppFrame Frame;
@@ -103,7 +105,10 @@ class TestMainHandoff : public QObject
     TMessageCloser fMessageCloser;
     int fExecutables = 0;
 
-    QString NextExecutable() { return QStringLiteral("/opt/dawnbell-%1/dawnbell").arg(++fExecutables); }
+    QString NextExecutable()
+    {
+        return QStringLiteral("/opt/dawnbell-%1/dawnbell").arg(++fExecutables);
+    }
 
 private slots:
     void initTestCase()
@@ -119,11 +124,13 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("added");
         const auto posted = [](quint32 msg) { return PostedHandoffMessage(msg); };
-        QTest::addRow("show ends a presented alarm and shows the hidden window") << posted(WM_INSTANCE_SHOW) << true
-                                                                                 << false;
+        QTest::addRow("show ends a presented alarm and shows the hidden window")
+            << posted(WM_INSTANCE_SHOW) << true << false;
         QTest::addRow("show without the pair does nothing")
-            << THandoffMessage{WM_INSTANCE_SHOW, HANDOFF_WPARAM, HANDOFF_LPARAM + 1, 0, {}} << false << false;
-        QTest::addRow("add alarm runs the Add command") << posted(WM_INSTANCE_ADDALARM) << false << true;
+            << THandoffMessage{WM_INSTANCE_SHOW, HANDOFF_WPARAM, HANDOFF_LPARAM + 1, 0, {}} << false
+            << false;
+        QTest::addRow("add alarm runs the Add command")
+            << posted(WM_INSTANCE_ADDALARM) << false << true;
         QTest::addRow("add alarm without the pair does nothing")
             << THandoffMessage{WM_INSTANCE_ADDALARM, 0, 0, 0, {}} << false << false;
         QTest::addRow("add timer does nothing") << posted(WM_INSTANCE_ADDTIMER) << false << false;
@@ -131,7 +138,8 @@ private slots:
         QTest::addRow("stop does nothing") << posted(WM_INSTANCE_STOP) << false << false;
         QTest::addRow("reset does nothing") << posted(WM_INSTANCE_RESET) << false << false;
         QTest::addRow("the ics data does nothing")
-            << THandoffMessage{WM_COPYDATA, 99, 0, COPYDATA_ICS, QByteArray("x\0\0", 3)} << false << false;
+            << THandoffMessage{WM_COPYDATA, 99, 0, COPYDATA_ICS, QByteArray("x\0\0", 3)} << false
+            << false;
     }
     void messageActsOnTheWindow()
     {
@@ -147,8 +155,8 @@ private slots:
         QCOMPARE(instance.Wakeup->AlarmActive, !shown);
         QCOMPARE(addCommand.size(), added ? 1 : 0);
         QCOMPARE(instance.Form->tmrBringAlarmFormToForeground.isActive(), added);
-        QCOMPARE(instance.IniValue(QStringLiteral("TMainFormVisible")), shown ? QStringLiteral("1")
-                                                                            : QStringLiteral("(none)"));
+        QCOMPARE(instance.IniValue(QStringLiteral("TMainFormVisible")),
+                 shown ? QStringLiteral("1") : QStringLiteral("(none)"));
     }
 
     void addAlarmBringsTheEditorToTheFrontSoonAfter()
@@ -173,7 +181,8 @@ private slots:
         const QString executable = NextExecutable();
         TInstance instance(executable);
         QVERIFY(instance.Channel->Listening());
-        QVERIFY(CreateInstanceChannel(executable)->Send(PostedHandoffMessage(WM_INSTANCE_SHOW), false));
+        QVERIFY(
+            CreateInstanceChannel(executable)->Send(PostedHandoffMessage(WM_INSTANCE_SHOW), false));
         QTRY_VERIFY(instance.Form->isVisible());
     }
 

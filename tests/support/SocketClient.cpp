@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
-
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -16,20 +15,24 @@
 namespace {
 
 // Runs in the forked child: system calls only, then _exit.
-[[noreturn]] void RunClient(const QByteArray& path, const QByteArray& bytes, uid_t uid, int timeoutMs)
+[[noreturn]] void RunClient(const QByteArray& path, const QByteArray& bytes, uid_t uid,
+                            int timeoutMs)
 {
-    if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0))
+    if (uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0))
         ::_exit(10);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(std::min<qsizetype>(path.size(), sizeof address.sun_path - 1)));
+    std::memcpy(address.sun_path, path.constData(),
+                size_t(std::min<qsizetype>(path.size(), sizeof address.sun_path - 1)));
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         ::_exit(int(TSocketReply::NotConnected));
     // A listener that refuses may close before everything is written; that is an answer too.
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += n;
@@ -44,7 +47,8 @@ namespace {
 
 } // namespace
 
-TSocketReply SendBytesAsUser(const QString& socketPath, const QByteArray& bytes, uid_t uid, int timeoutMs)
+TSocketReply SendBytesAsUser(const QString& socketPath, const QByteArray& bytes, uid_t uid,
+                             int timeoutMs)
 {
     const QByteArray path = QFile::encodeName(socketPath);
     const pid_t child = ::fork();
@@ -57,6 +61,7 @@ TSocketReply SendBytesAsUser(const QString& socketPath, const QByteArray& bytes,
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) <= int(TSocketReply::Silent) ? TSocketReply(WEXITSTATUS(status))
-                                                                                   : TSocketReply::NotConnected;
+    return WIFEXITED(status) && WEXITSTATUS(status) <= int(TSocketReply::Silent)
+               ? TSocketReply(WEXITSTATUS(status))
+               : TSocketReply::NotConnected;
 }

@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <sys/types.h>
 
 /// What a client saw after it sent bytes to a listening Unix-domain socket.
-enum class TSocketReply {
+enum class TSocketReply
+{
     NotConnected, ///< the connection was not accepted by the kernel (no listener, no access)
     Answered,     ///< the listener wrote at least one byte back
     Closed,       ///< the listener closed the connection without a word
@@ -18,4 +18,5 @@ enum class TSocketReply {
 /// the connection. The calling thread's events are processed meanwhile, so the listener may
 /// live in this process.
 /// @return what the client saw
-TSocketReply SendBytesAsUser(const QString& socketPath, const QByteArray& bytes, uid_t uid, int timeoutMs = 5000);
+TSocketReply SendBytesAsUser(const QString& socketPath, const QByteArray& bytes, uid_t uid,
+                             int timeoutMs = 5000);

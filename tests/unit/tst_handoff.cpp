@@ -4,7 +4,6 @@
 #include "support/VelLib.h"
 
 #include <QTest>
-
 #include <vector>
 
 namespace {
@@ -60,16 +59,22 @@ private slots:
         QTest::addRow("the following parameter is the argument") << QStringList{"-ICS", "x"} << "x";
         QTest::addRow("the name in any letter case") << QStringList{"/iCs", "x"} << "x";
         QTest::addRow("after other parameters") << QStringList{"-autorun", "-ICS", "x"} << "x";
-        QTest::addRow("a slash switch wins over a dash switch") << QStringList{"-ICS", "a", "/ICS", "b"} << "b";
-        QTest::addRow("a quoted parameter keeps its blanks") << QStringList{"-ICS", "a b  c"} << "a b  c";
+        QTest::addRow("a slash switch wins over a dash switch")
+            << QStringList{"-ICS", "a", "/ICS", "b"} << "b";
+        QTest::addRow("a quoted parameter keeps its blanks")
+            << QStringList{"-ICS", "a b  c"} << "a b  c";
         QTest::addRow("only the next parameter counts") << QStringList{"-ICS", "x", "y"} << "x";
-        QTest::addRow("a quote inside a parameter ends the argument") << QStringList{"-ICS", "\"a\"b"} << "a";
-        QTest::addRow("a quote opened and never closed gives an empty text") << QStringList{"-ICS", "\"abc"}
-                                                                          << QString();
-        QTest::addRow("no parameter after the switch gives the default") << QStringList{"-ICS"} << absent;
+        QTest::addRow("a quote inside a parameter ends the argument")
+            << QStringList{"-ICS", "\"a\"b"} << "a";
+        QTest::addRow("a quote opened and never closed gives an empty text")
+            << QStringList{"-ICS", "\"abc"} << QString();
+        QTest::addRow("no parameter after the switch gives the default")
+            << QStringList{"-ICS"} << absent;
         QTest::addRow("no switch gives the default") << QStringList{"x", "y"} << absent;
-        QTest::addRow("a value glued with a colon is not the switch") << QStringList{"-ICS:x", "y"} << absent;
-        QTest::addRow("a value glued without a separator is not the switch") << QStringList{"-ICSx", "y"} << absent;
+        QTest::addRow("a value glued with a colon is not the switch")
+            << QStringList{"-ICS:x", "y"} << absent;
+        QTest::addRow("a value glued without a separator is not the switch")
+            << QStringList{"-ICSx", "y"} << absent;
         QTest::addRow("a path that contains the name is not the switch")
             << QStringList{"-ICS", "/tmp/ics/cal.ics"} << "/tmp/ics/cal.ics";
         QTest::addRow("a path before the switch is not the switch")
@@ -79,7 +84,8 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, value);
-        QCOMPARE(GetCmdLineValue(arguments, QStringLiteral("ICS"), QStringLiteral("(default)")), value);
+        QCOMPARE(GetCmdLineValue(arguments, QStringLiteral("ICS"), QStringLiteral("(default)")),
+                 value);
     }
 
     void messageForTheSwitches_data()
@@ -89,24 +95,32 @@ private slots:
         QTest::addColumn<bool>("uninstall");
         QTest::addColumn<quint32>("msg");
         const quint32 show = WM_INSTANCE_SHOW;
-        QTest::addRow("a plain start shows the running instance") << QStringList{} << false << false << show;
-        QTest::addRow("the autostart argument is no switch") << QStringList{"-autorun"} << false << false << show;
-        QTest::addRow("close") << QStringList{"-CLOSE"} << true << false << quint32(WM_INSTANCE_CLOSE);
-        QTest::addRow("add alarm with a slash in any case") << QStringList{"/AddAlarm"} << false << false
-                                                            << quint32(WM_INSTANCE_ADDALARM);
-        QTest::addRow("add timer") << QStringList{"-addtimer"} << false << false << quint32(WM_INSTANCE_ADDTIMER);
-        QTest::addRow("start") << QStringList{"-START"} << false << false << quint32(WM_INSTANCE_START);
-        QTest::addRow("stop") << QStringList{"-STOP"} << false << false << quint32(WM_INSTANCE_STOP);
-        QTest::addRow("reset") << QStringList{"-RESET"} << false << false << quint32(WM_INSTANCE_RESET);
-        QTest::addRow("close comes before add alarm") << QStringList{"-ADDALARM", "-CLOSE"} << true << false
-                                                      << quint32(WM_INSTANCE_CLOSE);
-        QTest::addRow("add alarm comes before start") << QStringList{"-START", "-ADDALARM"} << false << false
-                                                      << quint32(WM_INSTANCE_ADDALARM);
-        QTest::addRow("reset comes before the ics data") << QStringList{"-ICS", "x", "-RESET"} << false << false
-                                                         << quint32(WM_INSTANCE_RESET);
-        QTest::addRow("a switch glued to a value is no switch") << QStringList{"-CLOSE:1"} << false << false << show;
-        QTest::addRow("uninstall is read and the start goes on") << QStringList{"-UNINSTALL"} << false << true
-                                                                 << show;
+        QTest::addRow("a plain start shows the running instance")
+            << QStringList{} << false << false << show;
+        QTest::addRow("the autostart argument is no switch")
+            << QStringList{"-autorun"} << false << false << show;
+        QTest::addRow("close") << QStringList{"-CLOSE"} << true << false
+                               << quint32(WM_INSTANCE_CLOSE);
+        QTest::addRow("add alarm with a slash in any case")
+            << QStringList{"/AddAlarm"} << false << false << quint32(WM_INSTANCE_ADDALARM);
+        QTest::addRow("add timer")
+            << QStringList{"-addtimer"} << false << false << quint32(WM_INSTANCE_ADDTIMER);
+        QTest::addRow("start") << QStringList{"-START"} << false << false
+                               << quint32(WM_INSTANCE_START);
+        QTest::addRow("stop") << QStringList{"-STOP"} << false << false
+                              << quint32(WM_INSTANCE_STOP);
+        QTest::addRow("reset") << QStringList{"-RESET"} << false << false
+                               << quint32(WM_INSTANCE_RESET);
+        QTest::addRow("close comes before add alarm")
+            << QStringList{"-ADDALARM", "-CLOSE"} << true << false << quint32(WM_INSTANCE_CLOSE);
+        QTest::addRow("add alarm comes before start") << QStringList{"-START", "-ADDALARM"} << false
+                                                      << false << quint32(WM_INSTANCE_ADDALARM);
+        QTest::addRow("reset comes before the ics data")
+            << QStringList{"-ICS", "x", "-RESET"} << false << false << quint32(WM_INSTANCE_RESET);
+        QTest::addRow("a switch glued to a value is no switch")
+            << QStringList{"-CLOSE:1"} << false << false << show;
+        QTest::addRow("uninstall is read and the start goes on")
+            << QStringList{"-UNINSTALL"} << false << true << show;
     }
     void messageForTheSwitches()
     {
@@ -118,7 +132,8 @@ private slots:
         ReadHandoffSwitches(frame, arguments);
         QCOMPARE(frame.Closing, closing);
         QCOMPARE(frame.Handoff.Uninstall, uninstall);
-        QCOMPARE(HandoffMessageFor(frame, 4321), (THandoffMessage{msg, HANDOFF_WPARAM, HANDOFF_LPARAM, 0, {}}));
+        QCOMPARE(HandoffMessageFor(frame, 4321),
+                 (THandoffMessage{msg, HANDOFF_WPARAM, HANDOFF_LPARAM, 0, {}}));
     }
 
     void icsDataMessage_data()
@@ -139,7 +154,8 @@ private slots:
         QVERIFY(frame.Handoff.Ics);
         QCOMPARE(frame.Handoff.IcsValue, text);
         const THandoffMessage message = HandoffMessageFor(frame, 4321);
-        QCOMPARE(message, (THandoffMessage{WM_COPYDATA, 4321, 0, COPYDATA_ICS, Utf16WithOneTerminatorByte(text)}));
+        QCOMPARE(message, (THandoffMessage{WM_COPYDATA, 4321, 0, COPYDATA_ICS,
+                                           Utf16WithOneTerminatorByte(text)}));
         // One byte more than the text, one less than the text with its two-byte terminator.
         QCOMPARE(message.Data.size(), 2 * text.size() + 1);
     }
@@ -152,11 +168,12 @@ private slots:
         QTest::addColumn<bool>("lowerFound");
         QTest::addColumn<bool>("wait");
         QTest::addRow("nothing runs") << QStringList{} << false << false << false << false;
-        QTest::addRow("a running instance is found at start") << QStringList{} << true << false << false << false;
+        QTest::addRow("a running instance is found at start")
+            << QStringList{} << true << false << false << false;
         QTest::addRow("a running instance found by the watchdog is the one to give way to")
             << QStringList{} << true << true << true << false;
-        QTest::addRow("the data message waits for the running instance") << QStringList{"-ICS", "x"} << true
-                                                                         << false << false << true;
+        QTest::addRow("the data message waits for the running instance")
+            << QStringList{"-ICS", "x"} << true << false << false << true;
     }
     void search()
     {
@@ -174,7 +191,8 @@ private slots:
         QCOMPARE(frame.Handoff.InstanceFound, instanceRuns);
         QCOMPARE(frame.Handoff.LowerInstanceFound, lowerFound);
         QCOMPARE(channel.Sent.size(), size_t(1));
-        QCOMPARE(channel.Sent.front().Message, HandoffMessageFor(frame, quint32(QCoreApplication::applicationPid())));
+        QCOMPARE(channel.Sent.front().Message,
+                 HandoffMessageFor(frame, quint32(QCoreApplication::applicationPid())));
         QCOMPARE(channel.Sent.front().Wait, wait);
     }
 
@@ -192,7 +210,8 @@ private slots:
         QTest::addRow("stop is ignored") << posted(WM_INSTANCE_STOP) << none;
         QTest::addRow("reset is ignored") << posted(WM_INSTANCE_RESET) << none;
         QTest::addRow("the ics data is ignored")
-            << THandoffMessage{WM_COPYDATA, HANDOFF_WPARAM, HANDOFF_LPARAM, COPYDATA_ICS, QByteArray("x\0", 3)}
+            << THandoffMessage{WM_COPYDATA, HANDOFF_WPARAM, HANDOFF_LPARAM, COPYDATA_ICS,
+                               QByteArray("x\0", 3)}
             << none;
         QTest::addRow("an unknown number with the pair is ignored") << posted(1400) << none;
         QTest::addRow("show with a wrong first parameter is ignored")

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <future>
 #include <memory>
 #include <sys/socket.h>
@@ -30,7 +29,9 @@ struct TInbox
 
 int FolderMode(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -73,7 +74,8 @@ private slots:
 
         // The data message waits for the listener's event loop, so it goes from a thread.
         const THandoffMessage data{74, 4321, 0, 7945, QByteArray("a\0b\0\0", 5)};
-        std::future<bool> sent = std::async(std::launch::async, [&] { return second->Send(data, true); });
+        std::future<bool> sent =
+            std::async(std::launch::async, [&] { return second->Send(data, true); });
         QTRY_COMPARE(inbox.Messages.size(), 2);
         QCOMPARE(inbox.Messages.last(), data);
         QVERIFY(sent.get());
@@ -163,11 +165,12 @@ private slots:
         QTest::addRow("text that is no message") << QByteArray("GET / HTTP/1.0\r\n\r\n") << closed;
         QTest::addRow("a message of another format") << QByteArray(32, '\0') << closed;
         QTest::addRow("a message announcing more data than any message has") << oversize << closed;
-        QTest::addRow("a message with bytes after its end") << EncodeHandoffFrame(Show, true) + "x" << closed;
+        QTest::addRow("a message with bytes after its end")
+            << EncodeHandoffFrame(Show, true) + "x" << closed;
         QTest::addRow("a message cut short is dropped after a while")
             << EncodeHandoffFrame(Show, true).left(20) << closed;
-        QTest::addRow("a whole message is answered") << EncodeHandoffFrame(Show, true)
-                                                     << int(TSocketReply::Answered);
+        QTest::addRow("a whole message is answered")
+            << EncodeHandoffFrame(Show, true) << int(TSocketReply::Answered);
     }
     void strangeBytesAreDroppedAndTheListenerGoesOn()
     {
@@ -196,8 +199,10 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(socket).constData(), 0777) == 0);
 
-        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(Show, true), 65534), TSocketReply::Closed);
-        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(Show, true), ::geteuid()), TSocketReply::Answered);
+        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(Show, true), 65534),
+                 TSocketReply::Closed);
+        QCOMPARE(SendBytesAsUser(socket, EncodeHandoffFrame(Show, true), ::geteuid()),
+                 TSocketReply::Answered);
         QTRY_COMPARE(inbox.Messages.size(), 1);
     }
 };
