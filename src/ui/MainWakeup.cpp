@@ -1,5 +1,6 @@
 // The main window's side of the notification window: due alarms go to it, it reads the snooze
 // length and the last resume from here, and Cancel Snooze here takes a pending snooze back.
+#include "alarms/AlarmSchedule.h"
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
@@ -51,6 +52,9 @@ void TMainForm::SetWakeupForm(TWakeupForm* form)
     };
     if (fScheduler)
         fScheduler->SetShowAlarm([form](const QString& line) { form->ShowAlarm(line); });
+    // Switching an alarm on or off ends the one being presented.
+    if (fSchedule)
+        connect(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested, form, &TWakeupForm::DismissAlarm);
     // Leaving the program for another one while an alarm is shown: that one gets the focus
     // back when the alarm closes.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
