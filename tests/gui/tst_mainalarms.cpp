@@ -37,9 +37,10 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        // Chosen again at every poll until the dialog has gone: a dialog still reading its
+        // folder may turn the first choice down.
         if (auto* files = qobject_cast<QFileDialog*>(modal); files && !FileToChoose.isEmpty()) {
             files->selectFile(FileToChoose);
-            FileToChoose.clear();
             static_cast<QDialog*>(files)->accept();
         } else if (auto* message = qobject_cast<TVelMessageForm*>(modal)) {
             Messages << message->lblInfo->text();
