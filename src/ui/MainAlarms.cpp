@@ -7,7 +7,6 @@
 #include "app/SampleAlarms.h"
 #include "firing/SoundCatalogue.h"
 #include "firing/VolumeSet.h"
-#include "firing/Wakeup.h"
 #include "lang/VelLanguages.h"
 #include "ui/Main.h"
 #include "ui/VelMessage.h"
@@ -110,9 +109,6 @@ void TMainForm::UpdateAlarmActions()
 
 void TMainForm::actEnableExecute()
 {
-    // Switching an alarm while one rings answers the ringing one first.
-    if (fWakeupForm && fSchedule->SelectedIndex() >= 0)
-        fWakeupForm->DismissAlarm();
     fSchedule->actEnableExecute();
     // The schedule answers for the checked state, not the click.
     UpdateAlarmActions();

@@ -112,16 +112,6 @@ private slots:
         QCOMPARE(fForm->actEnable->isChecked(), !enabled);
     }
 
-    void switchingAnAlarmOffEndsThePresentation()
-    {
-        fWakeup->ShowAlarm(LineDueAtStart());
-        QVERIFY(fWakeup->AlarmActive);
-        fForm->Schedule()->SelectLine(0);
-        fForm->actEnable->trigger();
-        QVERIFY(!fWakeup->AlarmActive);
-        QVERIFY(!fWakeup->isVisible());
-    }
-
     void theCaptionClockTurnsTheWindowsTime()
     {
         fWakeup->ShowAlarm(LineDueAtStart());
