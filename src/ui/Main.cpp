@@ -51,6 +51,8 @@ TMainForm::TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel* instanceCh
     resize(ScaleValue(560), ScaleValue(440));
 
     actAdd = new QAction(this);
+    actAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(actAdd, &QAction::triggered, this, &TMainForm::actAddExecute);
     actExit = new QAction(this);
     connect(actExit, &QAction::triggered, this, [this] { CloseProgram(true); });
 
@@ -76,6 +78,8 @@ TMainForm::TMainForm(TAppFrame& frame, Clock& clock, InstanceChannel* instanceCh
     pmitOpen = pmTray->addAction(QString());
     pmTray->setDefaultAction(pmitOpen);
     connect(pmitOpen, &QAction::triggered, this, &TMainForm::pmitOpenClick);
+    pmTray->addSeparator();
+    pmTray->addAction(actAdd);
     pmTray->addSeparator();
     pmTray->addAction(actExit);
 

@@ -118,6 +118,7 @@ private:
     void ListenForInstances();
     void tmrAnotherFirstFormTimer();
     void tmrBringAlarmFormToForegroundTimer();
+    void actAddExecute();
 
     // Sound and volume (MainSound.cpp).
     void CreateSound();
