@@ -49,7 +49,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(dawnbell);
     QApplication::setApplicationName(QStringLiteral("Dawnbell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dawnbell"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
 
