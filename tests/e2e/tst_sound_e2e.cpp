@@ -78,13 +78,16 @@ private slots:
         QVERIFY(program.Start({QStringLiteral("-DEBUG")}, environment));
         const qint64 pid = program.Process().processId();
         QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral(" - Dawnbell$")).size(), 1, 15000);
+        // The message dialog's title is the program's name and version.
+        const QString messageTitle = QStringLiteral("^Dawnbell \\d");
         if (warns) {
             QTRY_VERIFY_WITH_TIMEOUT(Log(program).contains(QStringLiteral("Message Form Create")), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral("^Dawnbell$")).size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, messageTitle).size(), 1, 10000);
         } else {
             // The check runs right after the window comes up; give it the time it would take.
             QTest::qWait(1500);
             QVERIFY2(!Log(program).contains(QStringLiteral("Message Form Create")), qPrintable(Log(program)));
+            QCOMPARE(VisibleWindows(pid, messageTitle), QStringList());
         }
         QVERIFY(program.Signal(SIGTERM));
     }
