@@ -124,16 +124,16 @@ public:
 
 std::unique_ptr<ToneOutput> OpenPulseTone()
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, SampleRate, 1};
     // Room for the longest tone, and playback that starts with the first few milliseconds.
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
-    attributes.tlength = std::uint32_t(pa_usec_to_bytes(1'000'000, &spec));
-    attributes.prebuf = std::uint32_t(pa_usec_to_bytes(20'000, &spec));
+    attributes.tlength = std::uint32_t(pa_usec_to_bytes(1'000'000, &sampleFormat));
+    attributes.prebuf = std::uint32_t(pa_usec_to_bytes(20'000, &sampleFormat));
     attributes.minreq = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(-1);
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Dawnbell", PA_STREAM_PLAYBACK, nullptr, "Alarm beep", &spec,
+    pa_simple* stream = pa_simple_new(nullptr, "Dawnbell", PA_STREAM_PLAYBACK, nullptr, "Alarm beep", &sampleFormat,
                                       nullptr, &attributes, &error);
     return stream ? std::make_unique<PulseTone>(stream) : nullptr;
 }

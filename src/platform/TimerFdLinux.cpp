@@ -30,26 +30,26 @@ TTimerFd::~TTimerFd()
 
 bool TTimerFd::SetAbsolute(sys_time<nanoseconds> due, bool cancelOnSet)
 {
-    itimerspec spec{};
-    spec.it_value = ToTimespec(due.time_since_epoch());
+    itimerspec setting{};
+    setting.it_value = ToTimespec(due.time_since_epoch());
     // A zero value would disarm the timer instead of firing it at once.
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
-        spec.it_value.tv_nsec = 1;
+    if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec == 0)
+        setting.it_value.tv_nsec = 1;
     const int flags = TFD_TIMER_ABSTIME | (cancelOnSet ? TFD_TIMER_CANCEL_ON_SET : 0);
-    return timerfd_settime(fFd, flags, &spec, nullptr) == 0;
+    return timerfd_settime(fFd, flags, &setting, nullptr) == 0;
 }
 
 bool TTimerFd::SetRelative(nanoseconds delay)
 {
-    itimerspec spec{};
-    spec.it_value = ToTimespec(std::max(delay, nanoseconds(1)));
-    return timerfd_settime(fFd, 0, &spec, nullptr) == 0;
+    itimerspec setting{};
+    setting.it_value = ToTimespec(std::max(delay, nanoseconds(1)));
+    return timerfd_settime(fFd, 0, &setting, nullptr) == 0;
 }
 
 bool TTimerFd::Disarm()
 {
-    const itimerspec spec{};
-    return timerfd_settime(fFd, 0, &spec, nullptr) == 0;
+    const itimerspec setting{};
+    return timerfd_settime(fFd, 0, &setting, nullptr) == 0;
 }
 
 TTimerFd::TReadResult TTimerFd::Read()
