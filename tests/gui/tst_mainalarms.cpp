@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "alarms/AlarmSchedule.h"
+#include "alarms/NextOccurrence.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "ui/Main.h"
@@ -137,6 +138,36 @@ private slots:
         fForm->lbAlarmView->selectionModel()->clearSelection();
         QVERIFY(!fForm->actEnable->isEnabled());
         QVERIFY(!fForm->actSkipNextAlarm->isEnabled());
+    }
+
+    void addTakesTheRememberedDefaults()
+    {
+        fFrame->AppIni.WriteString(QStringLiteral("DefaultSoundName"), QStringLiteral("No such sound"));
+        fFrame->AppIni.WriteBool(QStringLiteral("DefaultVolumeOn"), false);
+        fFrame->AppIni.WriteInteger(QStringLiteral("DefaultVolumeLevel"), 35);
+        const TimeOfDay before = TimeOfDayNowToMinute(fClock);
+        fForm->actAdd->trigger();
+        const TimeOfDay after = TimeOfDayNowToMinute(fClock);
+
+        const QStringList stored = StoredList();
+        QCOMPARE(stored.size(), 5);
+        const QString added = fForm->Schedule()->SelectedAlarmLine();
+        QVERIFY(stored.contains(added));
+        const TAlarmRecord alarm = DecodeAlarmLine(added, fClock);
+        QCOMPARE(alarm.RepeatKind, rkOneTime);
+        QVERIFY(alarm.Enabled);
+        QVERIFY(alarm.Time == before || alarm.Time == after);
+        QCOMPARE(alarm.Label, QStringLiteral("Alarm"));
+        QCOMPARE(alarm.Sound, QString()); // the remembered sound has no file
+        QVERIFY(!alarm.VolumeOn);
+        QCOMPARE(alarm.Volume, 35);
+        QVERIFY(alarm.Snooze && alarm.Wakeup && alarm.MonitorOn && alarm.SoundLoop && alarm.ShowMessage);
+        QCOMPARE(alarm.SkipDateTime, LocalSeconds{});
+
+        // A second one is numbered.
+        fForm->actAdd->trigger();
+        QCOMPARE(ReadLineLabel(fForm->Schedule()->SelectedAlarmLine()), QStringLiteral("Alarm 2"));
+        QCOMPARE(StoredList().size(), 6);
     }
 
     void backupsAreSavedAndLoadedThroughTheFileMenu()

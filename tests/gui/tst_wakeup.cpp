@@ -28,7 +28,7 @@ public:
     std::vector<WindowId> Activated;
 };
 
-struct TAlarmSpec
+struct TAlarmSketch
 {
     int Hour = 7;
     int Minute = 30;
@@ -39,17 +39,17 @@ struct TAlarmSpec
     bool VolumeOn = false;
 };
 
-QString Line(const TAlarmSpec& spec)
+QString Line(const TAlarmSketch& sketch)
 {
     TAlarmRecord alarm;
-    alarm.Time = hours(spec.Hour) + minutes(spec.Minute);
-    alarm.Label = spec.Label;
+    alarm.Time = hours(sketch.Hour) + minutes(sketch.Minute);
+    alarm.Label = sketch.Label;
     alarm.Sound = QStringLiteral("Classic");
     alarm.SoundLoop = true;
-    alarm.Snooze = spec.Snooze;
-    alarm.ShowMessage = spec.ShowMessage;
-    alarm.MonitorOn = spec.MonitorOn;
-    alarm.VolumeOn = spec.VolumeOn;
+    alarm.Snooze = sketch.Snooze;
+    alarm.ShowMessage = sketch.ShowMessage;
+    alarm.MonitorOn = sketch.MonitorOn;
+    alarm.VolumeOn = sketch.VolumeOn;
     alarm.Volume = 70;
     return EncodeAlarmLine(alarm);
 }

@@ -15,63 +15,63 @@ using namespace std::chrono;
 namespace {
 
 /// An alarm for the tables: daily at 07:00, enabled, no wake-up, label "Alarm", unless told.
-class Spec
+class AlarmSketch
 {
 public:
-    Spec()
+    AlarmSketch()
     {
         fAlarm.RepeatKind = rkDaily;
         fAlarm.Time = hours(7);
         fAlarm.Wakeup = false;
         fAlarm.Label = QStringLiteral("Alarm");
     }
-    Spec& Kind(TRepeatKind kind)
+    AlarmSketch& Kind(TRepeatKind kind)
     {
         fAlarm.RepeatKind = kind;
         return *this;
     }
-    Spec& Hour(int hour)
+    AlarmSketch& Hour(int hour)
     {
         fAlarm.Time = hours(hour) + floor<minutes>(fAlarm.Time) % hours(1);
         return *this;
     }
-    Spec& Minute(int minute)
+    AlarmSketch& Minute(int minute)
     {
         fAlarm.Time = floor<hours>(fAlarm.Time) + minutes(minute);
         return *this;
     }
-    Spec& Enabled(bool enabled)
+    AlarmSketch& Enabled(bool enabled)
     {
         fAlarm.Enabled = enabled;
         return *this;
     }
-    Spec& Wakeup(bool wakeup)
+    AlarmSketch& Wakeup(bool wakeup)
     {
         fAlarm.Wakeup = wakeup;
         return *this;
     }
-    Spec& Label(const QString& label)
+    AlarmSketch& Label(const QString& label)
     {
         fAlarm.Label = label;
         return *this;
     }
-    Spec& Days(const char* days)
+    AlarmSketch& Days(const char* days)
     {
         for (int k = 0; k < 7; ++k)
             fAlarm.Days[k] = days[k] == '1';
         return *this;
     }
-    Spec& Date(LocalSeconds date)
+    AlarmSketch& Date(LocalSeconds date)
     {
         fAlarm.Date = date;
         return *this;
     }
-    Spec& Sound(const QString& sound)
+    AlarmSketch& Sound(const QString& sound)
     {
         fAlarm.Sound = sound;
         return *this;
     }
-    Spec& Skip(LocalSeconds skip)
+    AlarmSketch& Skip(LocalSeconds skip)
     {
         fAlarm.SkipDateTime = skip;
         return *this;
@@ -82,9 +82,9 @@ private:
     TAlarmRecord fAlarm;
 };
 
-QString Line(const Spec& spec)
+QString Line(const AlarmSketch& sketch)
 {
-    return EncodeAlarmLine(spec.Record());
+    return EncodeAlarmLine(sketch.Record());
 }
 
 QString Text(LocalSeconds moment)
@@ -144,7 +144,7 @@ private slots:
     void aDailyAlarmListsItsNextThreeDaysAndArmsBothTimers()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 8, 0));
-        SetLines({Line(Spec().Wakeup(true))});
+        SetLines({Line(AlarmSketch().Wakeup(true))});
         fSchedule->RefreshAlarms();
         QCOMPARE(
             OccurrenceTexts(fSchedule->NextAlarms()),
@@ -164,12 +164,12 @@ private slots:
     void occurrencesOfSeveralAlarmsInterleave()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 7, 0));
-        SetLines({Line(Spec()
+        SetLines({Line(AlarmSketch()
                            .Kind(rkOneTime)
                            .Hour(9)
                            .Label(QStringLiteral("Once"))
                            .Date(LocalAt(2026, 3, 9))),
-                  Line(Spec().Hour(8).Label(QStringLiteral("Daily")))});
+                  Line(AlarmSketch().Hour(8).Label(QStringLiteral("Daily")))});
         fSchedule->RefreshAlarms();
         // Sorted by time of day: the daily alarm is now the first line.
         QCOMPARE(Labels(Lines()), (QStringList{"Daily", "Once"}));
@@ -187,7 +187,7 @@ private slots:
     void onlyDisabledAlarmsScheduleNothing()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 7, 0));
-        SetLines({Line(Spec().Enabled(false).Wakeup(true)), Line(Spec().Hour(9).Enabled(false))});
+        SetLines({Line(AlarmSketch().Enabled(false).Wakeup(true)), Line(AlarmSketch().Hour(9).Enabled(false))});
         fSchedule->RefreshAlarms();
         QVERIFY(fSchedule->NextAlarms().empty());
         QCOMPARE(fSchedule->DueAlarmIndex(), -1);
@@ -201,9 +201,9 @@ private slots:
     void theWakeTimerFollowsTheFirstAlarmThatMayWake()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 8, 0));
-        SetLines({Line(Spec().Hour(7).Label(QStringLiteral("A"))),
-                  Line(Spec().Hour(7).Minute(30).Label(QStringLiteral("B"))),
-                  Line(Spec()
+        SetLines({Line(AlarmSketch().Hour(7).Label(QStringLiteral("A"))),
+                  Line(AlarmSketch().Hour(7).Minute(30).Label(QStringLiteral("B"))),
+                  Line(AlarmSketch()
                            .Kind(rkOneTime)
                            .Hour(6)
                            .Wakeup(true)
@@ -222,8 +222,8 @@ private slots:
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
         fSchedule->SetSoundDisplayName(
             [](const QString& sound) { return sound + QStringLiteral("!"); });
-        SetLines({Line(Spec().Label(QStringLiteral("Get\r\nup")).Sound(QStringLiteral("Flute"))),
-                  Line(Spec().Hour(8).Label(QStringLiteral("Quiet")))});
+        SetLines({Line(AlarmSketch().Label(QStringLiteral("Get\r\nup")).Sound(QStringLiteral("Flute"))),
+                  Line(AlarmSketch().Hour(8).Label(QStringLiteral("Quiet")))});
         fSchedule->RefreshAlarms();
         const LocalSeconds seven = LocalAt(2026, 3, 9, 7, 0);
         QCOMPARE(fSchedule->NextAlarms()[0].Text,
@@ -239,7 +239,7 @@ private slots:
         edited.Label = QStringLiteral("Being edited");
         edited.Enabled = false;
         fSchedule->CurrentAlarm = edited;
-        SetLines({Line(Spec().Label(QStringLiteral("Other")))});
+        SetLines({Line(AlarmSketch().Label(QStringLiteral("Other")))});
         fSchedule->RefreshAlarms();
         fSchedule->SelectLine(0);
         fSchedule->actEnableExecute();
@@ -249,7 +249,7 @@ private slots:
     void theRefreshSavesTheSortedList()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        const QStringList lines{Line(Spec().Hour(9)), Line(Spec().Hour(8))};
+        const QStringList lines{Line(AlarmSketch().Hour(9)), Line(AlarmSketch().Hour(8))};
         SetLines(lines);
         fSchedule->RefreshAlarms();
         TAppIni reread;
@@ -260,7 +260,7 @@ private slots:
     void nothingHappensOnceTerminating()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        SetLines({Line(Spec())});
+        SetLines({Line(AlarmSketch())});
         fSchedule->SetTerminating(true);
         QSignalSpy refreshed(fSchedule.get(), &TAlarmSchedule::Refreshed);
         fSchedule->RefreshAlarms();
@@ -271,7 +271,7 @@ private slots:
     void skipNextAlarmTogglesTheSkip()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        SetLines({Line(Spec())});
+        SetLines({Line(AlarmSketch())});
         fSchedule->RefreshAlarms();
         fSchedule->SelectLine(0);
         fSchedule->actSkipNextAlarmExecute();
@@ -290,7 +290,7 @@ private slots:
     void skipNextAlarmOnADisabledAlarmSetsNoSkip()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        SetLines({Line(Spec().Enabled(false))});
+        SetLines({Line(AlarmSketch().Enabled(false))});
         fSchedule->SelectLine(0);
         fSchedule->actSkipNextAlarmExecute();
         QCOMPARE(ReadLineSkipDateTime(Lines()[0], fClock), LocalSeconds{});
@@ -299,7 +299,7 @@ private slots:
     void enablingTogglesAndDropsThePendingSkip()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        SetLines({Line(Spec().Skip(LocalAt(2026, 3, 9, 7, 0)))});
+        SetLines({Line(AlarmSketch().Skip(LocalAt(2026, 3, 9, 7, 0)))});
         fSchedule->SelectLine(0);
         QSignalSpy dismissed(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested);
         fSchedule->actEnableExecute();
@@ -322,7 +322,7 @@ private slots:
     void commandsWithoutASelectionDoNothing()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        const QStringList lines{Line(Spec())};
+        const QStringList lines{Line(AlarmSketch())};
         SetLines(lines);
         QSignalSpy refreshed(fSchedule.get(), &TAlarmSchedule::Refreshed);
         fSchedule->actEnableExecute();
@@ -338,36 +338,36 @@ private slots:
         QTest::addColumn<int>("arrangeBy");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QList<int>>("order");
-        const QStringList times{Line(Spec().Hour(9).Label(QStringLiteral("nine"))),
-                                Line(Spec().Hour(7).Label(QStringLiteral("seven"))),
-                                Line(Spec().Hour(8).Label(QStringLiteral("eight")))};
+        const QStringList times{Line(AlarmSketch().Hour(9).Label(QStringLiteral("nine"))),
+                                Line(AlarmSketch().Hour(7).Label(QStringLiteral("seven"))),
+                                Line(AlarmSketch().Hour(8).Label(QStringLiteral("eight")))};
         QTest::addRow("time ascending") << 0 << times << QList<int>{1, 2, 0};
         QTest::addRow("time descending") << 1 << times << QList<int>{0, 2, 1};
         QTest::addRow("an unknown order keeps the list") << 9 << times << QList<int>{0, 1, 2};
 
         const QStringList sameTime{
-            Line(Spec().Kind(rkWeekly).Label(QStringLiteral("weekly Sat")).Days("0000001")),
-            Line(Spec().Kind(rkDaily).Label(QStringLiteral("daily"))),
-            Line(Spec().Kind(rkWeekly).Label(QStringLiteral("weekly Mon")).Days("0100000")),
-            Line(Spec().Kind(rkWeekly).Label(QStringLiteral("weekly Sun")).Days("1000000"))};
+            Line(AlarmSketch().Kind(rkWeekly).Label(QStringLiteral("weekly Sat")).Days("0000001")),
+            Line(AlarmSketch().Kind(rkDaily).Label(QStringLiteral("daily"))),
+            Line(AlarmSketch().Kind(rkWeekly).Label(QStringLiteral("weekly Mon")).Days("0100000")),
+            Line(AlarmSketch().Kind(rkWeekly).Label(QStringLiteral("weekly Sun")).Days("1000000"))};
         QTest::addRow("equal times by kind, then by weekday in the week's order")
             << 0 << sameTime << QList<int>{1, 2, 0, 3};
 
-        const QStringList labels{Line(Spec().Hour(9).Label(QStringLiteral("b"))),
-                                 Line(Spec().Hour(8).Label(QStringLiteral("Zed"))),
-                                 Line(Spec().Hour(9).Label(QStringLiteral("a"))),
-                                 Line(Spec().Hour(7).Label(QStringLiteral("b")))};
+        const QStringList labels{Line(AlarmSketch().Hour(9).Label(QStringLiteral("b"))),
+                                 Line(AlarmSketch().Hour(8).Label(QStringLiteral("Zed"))),
+                                 Line(AlarmSketch().Hour(9).Label(QStringLiteral("a"))),
+                                 Line(AlarmSketch().Hour(7).Label(QStringLiteral("b")))};
         QTest::addRow("label ascending puts upper case first and equal labels by time")
             << 2 << labels << QList<int>{1, 2, 3, 0};
         QTest::addRow("label descending still orders equal labels by ascending time")
             << 3 << labels << QList<int>{3, 0, 2, 1};
 
         const QStringList next{
-            Line(Spec().Hour(6).Enabled(false).Label(QStringLiteral("off six"))),
-            Line(Spec().Hour(12).Label(QStringLiteral("noon"))),
-            Line(Spec().Hour(20).Enabled(false).Label(QStringLiteral("off twenty"))),
-            Line(Spec().Hour(11).Label(QStringLiteral("eleven tomorrow"))),
-            Line(Spec().Hour(13).Label(QStringLiteral("one pm")).Skip(LocalAt(2026, 3, 9, 13, 0)))};
+            Line(AlarmSketch().Hour(6).Enabled(false).Label(QStringLiteral("off six"))),
+            Line(AlarmSketch().Hour(12).Label(QStringLiteral("noon"))),
+            Line(AlarmSketch().Hour(20).Enabled(false).Label(QStringLiteral("off twenty"))),
+            Line(AlarmSketch().Hour(11).Label(QStringLiteral("eleven tomorrow"))),
+            Line(AlarmSketch().Hour(13).Label(QStringLiteral("one pm")).Skip(LocalAt(2026, 3, 9, 13, 0)))};
         QTest::addRow("next alarm ascending: enabled by next occurrence, then disabled by time")
             << 4 << next << QList<int>{1, 3, 4, 0, 2};
         QTest::addRow("next alarm descending still lists enabled alarms first")
@@ -389,14 +389,14 @@ private slots:
     void comparatorsAgreeWithTheSort()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 11, 30));
-        const QString early = Line(Spec().Hour(7).Label(QStringLiteral("b")));
-        const QString late = Line(Spec().Hour(8).Label(QStringLiteral("a")));
+        const QString early = Line(AlarmSketch().Hour(7).Label(QStringLiteral("b")));
+        const QString late = Line(AlarmSketch().Hour(8).Label(QStringLiteral("a")));
         QVERIFY(TimeOrder(early, late, 0, fClock) < 0);
         QVERIFY(TimeOrder(early, late, 1, fClock) > 0);
         QCOMPARE(TimeOrder(early, early, 0, fClock), 0);
         QVERIFY(LabelOrder(early, late, 2, fClock) > 0);
         QVERIFY(NextAlarmOrder(early, late, 4, fClock) < 0);
-        const QString off = Line(Spec().Hour(6).Enabled(false));
+        const QString off = Line(AlarmSketch().Hour(6).Enabled(false));
         QVERIFY(NextAlarmOrder(off, late, 5, fClock) > 0);
     }
 
@@ -412,16 +412,16 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(int, sundayKey);
         QLocale::setDefault(locale);
-        QCOMPARE(DaySortKey(Line(Spec().Kind(rkWeekly).Days("1000000"))), sundayKey);
-        QCOMPARE(DaySortKey(Line(Spec().Kind(rkWeekly).Days("1111111"))), 280);
+        QCOMPARE(DaySortKey(Line(AlarmSketch().Kind(rkWeekly).Days("1000000"))), sundayKey);
+        QCOMPARE(DaySortKey(Line(AlarmSketch().Kind(rkWeekly).Days("1111111"))), 280);
         QCOMPARE(DaySortKey(QStringLiteral("0000000007000011101")), 0);
     }
 
     void sortingKeepsTheSelectionAndLeavesAnOrderedListAlone()
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        const QStringList lines{Line(Spec().Hour(9).Label(QStringLiteral("nine"))),
-                                Line(Spec().Hour(7).Label(QStringLiteral("seven")))};
+        const QStringList lines{Line(AlarmSketch().Hour(9).Label(QStringLiteral("nine"))),
+                                Line(AlarmSketch().Hour(7).Label(QStringLiteral("seven")))};
         SetLines(lines);
         fSchedule->SelectLine(0);
         QSignalSpy reset(&fSchedule->Alarms(), &QAbstractItemModel::modelReset);
@@ -440,7 +440,7 @@ private slots:
     {
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
         const QString line =
-            Line(Spec().Kind(rkWeekly).Enabled(false).Label(QStringLiteral("Gym")).Days("0101000"));
+            Line(AlarmSketch().Kind(rkWeekly).Enabled(false).Label(QStringLiteral("Gym")).Days("0101000"));
         SetLines({line});
         const TAlarmList& model = fSchedule->Alarms();
         QCOMPARE(model.rowCount(), 1);
@@ -460,8 +460,8 @@ private slots:
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        const QString first = Line(Spec().Label(QStringLiteral("first")));
-        const QString second = Line(Spec().Label(QStringLiteral("second")));
+        const QString first = Line(AlarmSketch().Label(QStringLiteral("first")));
+        const QString second = Line(AlarmSketch().Label(QStringLiteral("second")));
         model.Append(first);
         model.Append(second);
         QCOMPARE(inserted.count(), 2);
@@ -484,7 +484,7 @@ private slots:
     // either night: when the clock jumps past 02:30 in spring, at the first 02:30 in autumn.
     void aDailyAlarmAtHalfPastTwoRingsOnceOnTheSpringNight()
     {
-        SetLines({Line(Spec().Hour(2).Minute(30).Wakeup(true))});
+        SetLines({Line(AlarmSketch().Hour(2).Minute(30).Wakeup(true))});
         fClock.SetLocal(LocalAt(2026, 3, 29, 1, 50));
         fSchedule->RefreshAlarms();
         const LocalSeconds armed = fAlarmTimer.Last().Moment;
@@ -503,7 +503,7 @@ private slots:
 
     void aDailyAlarmAtHalfPastTwoRingsOnceOnTheAutumnNight()
     {
-        SetLines({Line(Spec().Hour(2).Minute(30).Wakeup(true))});
+        SetLines({Line(AlarmSketch().Hour(2).Minute(30).Wakeup(true))});
         fClock.SetLocal(LocalAt(2026, 10, 25, 1, 50));
         fSchedule->RefreshAlarms();
         const LocalSeconds armed = fAlarmTimer.Last().Moment;
