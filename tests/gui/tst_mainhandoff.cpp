@@ -1,3 +1,4 @@
+#include "MainFormTestSupport.h"
 #include "TestSupport.h"
 #include "alarms/AlarmLine.h"
 #include "app/AppFrame.h"
@@ -16,22 +17,7 @@
 #include <QTest>
 #include <memory>
 
-// Outside any namespace: the macro declares the resource's initializer where it stands.
-static void InitResources()
-{
-    Q_INIT_RESOURCE(dawnbell);
-}
-
 namespace {
-
-class TNoDisplayServer : public DisplayServer
-{
-public:
-    void WakeScreen() override {}
-    void NudgePointer() override {}
-    WindowId ActiveWindow() const override { return 0; }
-    void ActivateWindow(WindowId) override {}
-};
 
 // Closes the program's messages as a user would: a machine without a sound output warns at
 // start, and the warning must not hold up the test.

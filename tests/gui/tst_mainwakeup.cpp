@@ -1,3 +1,4 @@
+#include "MainFormTestSupport.h"
 #include "TestSupport.h"
 #include "alarms/AlarmSchedule.h"
 #include "alarms/Scheduler.h"
@@ -16,21 +17,7 @@
 
 using namespace std::chrono;
 
-// Outside any namespace: the macro declares the resource's initializer where it stands.
-static void InitResources()
-{
-    Q_INIT_RESOURCE(dawnbell);
-}
-
 namespace {
-class TNoDisplayServer : public DisplayServer
-{
-public:
-    void WakeScreen() override {}
-    void NudgePointer() override {}
-    WindowId ActiveWindow() const override { return 0; }
-    void ActivateWindow(WindowId) override {}
-};
 
 // The notification window as the main window drives it: due alarms, the snooze length from the
 // settings, Cancel Snooze, and the caption clock.
