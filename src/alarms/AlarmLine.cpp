@@ -3,6 +3,7 @@
 #include "alarms/NextOccurrence.h"
 #include "support/VelLib.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace std::chrono;
@@ -343,6 +344,23 @@ TAlarmRecord DecodeAlarmLine(const QString& line, const Clock& clock)
     alarm.Sound = ReadLineSound(line);
     alarm.SkipDateTime = ReadSkipDateTime(line, clock);
     return alarm;
+}
+
+bool IsAlarmLine(const QString& line)
+{
+    // Date, time, flags and volume: what the writers put there, and the signs a hand-edited
+    // number may carry.
+    const auto numbersUpTo = [&line](qsizetype end) {
+        return line.size() >= end && std::all_of(line.cbegin(), line.cbegin() + end, [](QChar c) {
+                   return (c >= u'0' && c <= u'9') || c == u' ' || c == u'+' || c == u'-';
+               });
+    };
+    constexpr qsizetype LabelAt = CurrentBase + 17;
+    if (line.indexOf(LabelOpen) >= 0)
+        return numbersUpTo(LabelAt) && QStringView(line).sliced(LabelAt).startsWith(LabelOpen);
+    // The older layout, or a current line cut before its label: the readers still find its
+    // time and flags.
+    return numbersUpTo(LegacyBase + RepeatKindOffset);
 }
 
 TAlarmRecord DecodeLegacyAlarmLine(const QString& line, const Clock& clock)

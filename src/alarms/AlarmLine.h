@@ -89,6 +89,10 @@ QString ReadLineLabel(const QString& line);
 QString ReadLineSound(const QString& line);
 LocalSeconds ReadLineSkipDateTime(const QString& line, const Clock& clock);
 
+/// @return whether the text has the shape of an alarm line of either layout (its fixed part of
+/// digits and blanks, then the label in the current layout); anything else in a stored list is
+/// damage, not an alarm
+bool IsAlarmLine(const QString& line);
 /// @return the record of a line in the current layout; unreadable fields take their fallbacks
 TAlarmRecord DecodeAlarmLine(const QString& line, const Clock& clock);
 /// @return the record of a line written by older versions (time in minutes, fixed-width label)

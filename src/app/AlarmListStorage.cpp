@@ -19,7 +19,16 @@ const QString BackupExtension = QStringLiteral("alm");
 
 QStringList LoadAlarmList(TAppIni& appIni, const Clock& clock)
 {
-    QStringList lines = appIni.ReadList(AlarmsPrefix);
+    bool clean = true;
+    QStringList lines = appIni.ReadList(AlarmsPrefix, &clean);
+    // Blank or damaged items are no alarms; the file keeps them in the copy taken before it is
+    // next written.
+    const qsizetype dropped =
+        lines.removeIf([](const QString& line) { return !IsAlarmLine(line); });
+    if (dropped > 0)
+        appIni.KeepCopy(QStringLiteral("%1 items of its alarm list are not alarms").arg(dropped));
+    else if (!clean)
+        appIni.KeepCopy(QStringLiteral("its alarm count does not match the alarms in it"));
     if (NormalizeAlarmList(lines, clock))
         appIni.WriteList(AlarmsPrefix, lines);
     return lines;
@@ -54,10 +63,11 @@ bool SaveAlarmBackup(const QString& fileName, const QStringList& lines)
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    const bool written = WriteTextFileAtomically(fileName, text);
+    const TWriteResult written = WriteTextFileAtomically(fileName, text);
     if (!written)
-        WriteLog(QStringLiteral("Cannot write the backup file ") + fileName);
-    return written;
+        WriteLog(
+            QStringLiteral("Cannot write the backup file %1: %2").arg(fileName, written.Error));
+    return bool(written);
 }
 
 std::optional<QStringList> ReadAlarmBackup(const QString& fileName)

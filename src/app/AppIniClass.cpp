@@ -1,12 +1,36 @@
 #include "app/AppIniClass.h"
 
 #include "support/TextFile.h"
+#include "support/VelLibLog.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
 const QString MainSection = QStringLiteral("Main");
+
+/// @return the index a key names when it is the prefix followed by a decimal index written as
+/// the list writer writes it, else -1
+int ListItemIndex(const QString& lowerKey, const QString& lowerPrefix)
+{
+    if (!lowerKey.startsWith(lowerPrefix))
+        return -1;
+    const QStringView digits = QStringView(lowerKey).sliced(lowerPrefix.size());
+    if (digits.isEmpty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == u'0'))
+        return -1;
+    qint64 index = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        index = index * 10 + (c.unicode() - u'0');
+    }
+    return index <= std::numeric_limits<int>::max() ? int(index) : -1;
+}
 
 } // namespace
 
@@ -15,22 +39,68 @@ void TAppIni::SetFileName(const QString& name)
     if (name == fFileName)
         return;
     fFileName = name;
+    fReadProblem.reset();
+    fWritesBlocked = false;
     Parse(QString());
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(name);
+    if (!info.exists())
         return;
-    const TDecodedText decoded = DecodeText(file.readAll());
+    QFile file(name);
+    QByteArray bytes;
+    if (!info.isDir() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (info.isDir() || !file.isOpen() || file.error() != QFileDevice::NoError) {
+        KeepCopy(QStringLiteral("it cannot be read (%1)")
+                     .arg(info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+        return;
+    }
     file.close();
-    Parse(decoded.Text);
+    const TDecodedText decoded = DecodeText(bytes);
+    const bool hasMain = Parse(decoded.Text);
+    if (!IsPlainText(decoded.Text))
+        KeepCopy(QStringLiteral("it holds bytes that are not text"));
+    else if (!hasMain && !decoded.Text.trimmed().isEmpty())
+        KeepCopy(QStringLiteral("it has no section [Main]"));
     // Settings written by older versions may be UTF-16 or in the Windows code page; convert
     // them once so that every later write keeps one encoding.
     if (decoded.Encoding != TTextEncoding::Utf8Bom && decoded.Encoding != TTextEncoding::Utf8)
         WriteFile();
 }
 
-void TAppIni::Parse(const QString& text)
+void TAppIni::KeepCopy(const QString& reason)
+{
+    if (fReadProblem || fFileName.isEmpty())
+        return;
+    fReadProblem = TReadProblem{reason, QString()};
+    // An earlier copy may be the only good one left: it is never replaced.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = fFileName + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo(copy).exists() || QFileInfo(copy).isSymLink(); ++n)
+        copy = fFileName + u'.' + stamp + (n > 1 ? u'-' + QString::number(n) : QString()) +
+               QStringLiteral(".bak");
+    if (QFile::copy(fFileName, copy)) {
+        fReadProblem->CopyName = copy;
+        WriteLog(QStringLiteral("The settings file could not be read cleanly: %1; kept as %2")
+                     .arg(reason, copy));
+    } else {
+        fWritesBlocked = true;
+        WriteLog(QStringLiteral(
+                     "The settings file could not be read cleanly: %1; no copy could be made, "
+                     "it will not be written")
+                     .arg(reason));
+    }
+}
+
+void TAppIni::SetWriteFailedHandler(std::function<void(const QString&)> handler)
+{
+    fWriteFailed = std::move(handler);
+    if (fWriteFailed && !fUnreportedWriteFailure.isEmpty())
+        fWriteFailed(std::exchange(fUnreportedWriteFailure, QString()));
+}
+
+bool TAppIni::Parse(const QString& text)
 {
     fSections.clear();
     fSections.push_back({});
@@ -60,9 +130,11 @@ void TAppIni::Parse(const QString& text)
             break;
         }
     }
-    if (fMain == fSections.size())
+    const bool hasMain = fMain < fSections.size();
+    if (!hasMain)
         fSections.push_back({MainSection, {}});
     ReindexMain();
+    return hasMain;
 }
 
 void TAppIni::ReindexMain()
@@ -93,9 +165,20 @@ QString TAppIni::Compose() const
     return text;
 }
 
-bool TAppIni::WriteFile() const
+bool TAppIni::WriteFile()
 {
-    return !fFileName.isEmpty() && WriteTextFileAtomically(fFileName, Compose());
+    if (fFileName.isEmpty() || fWritesBlocked)
+        return false;
+    const TWriteResult result = WriteTextFileAtomically(fFileName, Compose());
+    if (result.Outcome == TFileWrite::Failed) {
+        WriteLog(
+            QStringLiteral("Cannot write the settings file %1: %2").arg(fFileName, result.Error));
+        if (fWriteFailed)
+            fWriteFailed(result.Error);
+        else
+            fUnreportedWriteFailure = result.Error;
+    }
+    return bool(result);
 }
 
 const QString* TAppIni::Find(const QString& key) const
@@ -171,14 +254,42 @@ bool TAppIni::WriteBool(const QString& key, bool value)
     return WriteString(key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList TAppIni::ReadList(const QString& prefix) const
+std::vector<std::pair<int, std::size_t>> TAppIni::ListItems(const QString& prefix) const
 {
-    const int count = std::max(ReadInteger(prefix + QStringLiteral("ListCount"), 0), 0);
+    // One pass over the keys present, whatever count is stored: the file's size bounds the work.
+    const QString itemPrefix = (prefix + QStringLiteral("List")).toLower();
+    std::vector<std::pair<int, std::size_t>> items;
+    for (auto it = fMainIndex.cbegin(); it != fMainIndex.cend(); ++it) {
+        const int index = ListItemIndex(it.key(), itemPrefix);
+        if (index >= 0)
+            items.emplace_back(index, it.value());
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+QStringList TAppIni::ReadList(const QString& prefix, bool* clean) const
+{
+    const auto items = ListItems(prefix);
+    const auto& entries = fSections[fMain].Entries;
     QStringList list;
-    list.reserve(count);
-    const QString itemPrefix = prefix + QStringLiteral("List");
-    for (int i = 0; i < count; ++i)
-        list.append(ReadString(itemPrefix + QString::number(i), QString()));
+    list.reserve(qsizetype(items.size()));
+    qint64 holesLeft = qint64(items.size());
+    qint64 next = 0;
+    for (const auto& [index, entry] : items) {
+        const qint64 hole = index - next;
+        if (hole <= holesLeft) {
+            for (qint64 k = 0; k < hole; ++k)
+                list.append(QString());
+            holesLeft -= hole;
+        }
+        list.append(entries[entry].Value);
+        next = qint64(index) + 1;
+    }
+    if (clean) {
+        const int count = ReadInteger(prefix + QStringLiteral("ListCount"), 0);
+        *clean = qint64(items.size()) == count && next == count;
+    }
     return list;
 }
 
@@ -188,17 +299,22 @@ bool TAppIni::WriteList(const QString& prefix, const QStringList& list)
     const QString itemPrefix = prefix + QStringLiteral("List");
     for (qsizetype i = 0; i < list.size(); ++i)
         Store(itemPrefix + QString::number(i), list.at(i));
-    std::vector<bool> stale;
-    for (qsizetype k = list.size();; ++k) {
-        const auto it = fMainIndex.constFind((itemPrefix + QString::number(k)).toLower());
-        if (it == fMainIndex.constEnd())
-            break;
-        stale.resize(fSections[fMain].Entries.size());
-        stale[*it] = true;
+    // Items past the new end go, wherever they stand (a damaged file may have holes before
+    // them), and so do older twins of an item's key.
+    auto& entries = fSections[fMain].Entries;
+    const QString lowerPrefix = itemPrefix.toLower();
+    std::vector<bool> stale(entries.size());
+    bool anyStale = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString key = entries[i].Key.toLower();
+        const int index = ListItemIndex(key, lowerPrefix);
+        if (index >= 0 && (index >= list.size() || fMainIndex.value(key) != i)) {
+            stale[i] = true;
+            anyStale = true;
+        }
     }
-    if (!stale.empty()) {
+    if (anyStale) {
         // One pass instead of one erase per item: a long list shrinking to a short one stays cheap.
-        auto& entries = fSections[fMain].Entries;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!stale[i])

@@ -1,8 +1,15 @@
 #include "support/TextFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +23,36 @@ QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
+}
+
+/// @return the byte order of UTF-16 text without a byte-order mark, when its zero bytes show it:
+/// text of mostly Latin letters has a zero in every other byte, and on one side only
+std::optional<QStringConverter::Encoding> UnmarkedUtf16(const QByteArray& bytes)
+{
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenZeros += bytes[i] == 0;
+        oddZeros += bytes[i + 1] == 0;
+    }
+    const qsizetype characters = bytes.size() / 2;
+    if (characters == 0)
+        return std::nullopt;
+    if (oddZeros * 3 >= characters && evenZeros * 10 < oddZeros)
+        return QStringConverter::Utf16LE;
+    if (evenZeros * 3 >= characters && oddZeros * 10 < evenZeros)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+/// @return whether the user, rather than the state of the disk, keeps the file from being
+/// written: a read-only folder or file is the normal state of a copy on read-only media
+bool RefusesWriting(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    if (!QFileInfo(target.absolutePath()).isWritable())
+        return true;
+    return target.exists() && !target.isDir() && !target.isWritable();
 }
 
 } // namespace
@@ -77,22 +114,63 @@ TDecodedText DecodeText(const QByteArray& bytes)
     if (bytes.startsWith("\xFE\xFF"))
         return {DecodeWith(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2)),
                 TTextEncoding::Utf16BE};
+    if (const auto utf16 = UnmarkedUtf16(bytes))
+        return {DecodeWith(*utf16, bytes), *utf16 == QStringConverter::Utf16LE
+                                               ? TTextEncoding::Utf16LE
+                                               : TTextEncoding::Utf16BE};
     if (IsValidUtf8(bytes))
         return {DecodeWith(QStringConverter::Utf8, bytes), TTextEncoding::Utf8};
     return {DecodeWindows1252(bytes), TTextEncoding::Windows1252};
 }
 
-bool WriteTextFileAtomically(const QString& fileName, const QString& text)
+bool IsPlainText(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if ((code < 0x20 && code != u'\t' && code != u'\r' && code != u'\n') ||
+            code == QChar::ReplacementCharacter)
+            return false;
+    }
+    return true;
+}
+
+TWriteResult WriteTextFileAtomically(const QString& fileName, const QString& text)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    // Unbuffered: with a buffer, a full disk shows only in the flush inside commit(), which
+    // then renames the short file over the good one all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {RefusesWriting(fileName) ? TFileWrite::Refused : TFileWrite::Failed,
+                file.errorString()};
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    QString error;
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
+        error = file.errorString();
+    // A file system that allocates blocks late reports a full disk only when the data goes
+    // out; commit() syncs too, but does not look at the answer.
+    else if (::fdatasync(file.handle()) != 0 && errno != EINVAL)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!error.isEmpty()) {
         file.cancelWriting();
-        return false;
+        return {TFileWrite::Failed, error};
     }
-    return file.commit();
+    if (!file.commit())
+        return {TFileWrite::Failed, file.errorString()};
+    return {TFileWrite::Written, QString()};
+}
+
+void RemoveStaleTemporaries(const QString& folder, const QStringList& fileNames)
+{
+    const QDir dir(folder);
+    for (const QString& name : fileNames) {
+        const QRegularExpression temporary(QStringLiteral("^") + QRegularExpression::escape(name) +
+                                           QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+        for (const QString& entry : dir.entryList({name + QStringLiteral(".??????")},
+                                                  QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            if (temporary.match(entry).hasMatch())
+                QFile::remove(dir.filePath(entry));
+        }
+    }
 }
 
 QStringList SplitTextLines(const QString& text)

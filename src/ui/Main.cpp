@@ -17,6 +17,7 @@
 #include "platform/SystemVolume.h"
 #include "platform/WaitableTimer.h"
 #include "support/Clock.h"
+#include "support/TextFile.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
 #include "ui/FormPlacement.h"
@@ -140,6 +141,11 @@ void TMainForm::FormCreate()
 
 void TMainForm::StartUp()
 {
+    // Only the instance that holds the executable's lock knows that no other one is writing.
+    if (fInstanceChannel && fInstanceChannel->Listening())
+        RemoveStaleTemporaries(fFrame.ExeFolder,
+                               {QStringLiteral("Data.ini"), QStringLiteral("Log.txt")});
+    WatchSettingsFile();
     miShowFloatingWindow->setChecked(fFrame.AppIni.ReadBool(QStringLiteral("ShowFloatingWindow"), false));
     LoadAlarmList();
     RestoreFormPlacement(fFrame.AppIni, *this, false, QStringLiteral("TMainForm"));

@@ -129,6 +129,7 @@ private:
     void ApplyAlarmLanguage();
     void ConnectAlarmList();
     void LoadAlarmList();
+    void WatchSettingsFile();
     void AlarmsRefreshed();
     void UpdateTrayIcon();
     void UpdateAlarmActions();
@@ -161,6 +162,7 @@ private:
     TClockWatch* fClockWatch = nullptr;
     TResumeWatch* fResumeWatch = nullptr;
     TWakeupForm* fWakeupForm = nullptr;
+    bool fSaveFailureReported = false;
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
 };

@@ -4,6 +4,7 @@
 #include "alarms/AlarmSchedule.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
+#include "app/AppIniClass.h"
 #include "app/SampleAlarms.h"
 #include "firing/SoundCatalogue.h"
 #include "firing/VolumeSet.h"
@@ -20,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <utility>
 
 void TMainForm::CreateAlarmActions()
 {
@@ -80,6 +83,35 @@ void TMainForm::LoadAlarmList()
                             return QFile::exists(catalogue->ResolveSoundPath(sound));
                         });
     UpdateAlarmActions();
+    if (const auto& problem = fFrame.AppIni.ReadProblem()) {
+        const QString fileName = fFrame.AppIni.FileName();
+        const QString text =
+            problem->CopyName.isEmpty()
+                ? QStringLiteral(
+                      "%1 could not be read cleanly: %2.\r\nNo copy of it could be made, so "
+                      "Dawnbell leaves it as it is and keeps your changes only while it runs.")
+                      .arg(fileName, problem->Reason)
+                : QStringLiteral(
+                      "%1 could not be read cleanly: %2.\r\nA copy of it as it was is kept in %3.")
+                      .arg(fileName, problem->Reason, problem->CopyName);
+        QTimer::singleShot(0, this, [text] { ShowWarning(text); });
+    }
+}
+
+void TMainForm::WatchSettingsFile()
+{
+    TAppIni& appIni = fFrame.AppIni;
+    // Once: a full disk fails every later write too, and the list lives on in memory meanwhile.
+    appIni.SetWriteFailedHandler([this, &appIni](const QString& reason) {
+        if (std::exchange(fSaveFailureReported, true))
+            return;
+        const QString text =
+            QStringLiteral("Your alarms could not be saved to %1: %2.\r\nDawnbell keeps "
+                           "them while it runs and saves them with the next change; "
+                           "make room on the disk so that nothing is lost.")
+                .arg(appIni.FileName(), reason);
+        QTimer::singleShot(0, this, [text] { ShowError(text); });
+    });
 }
 
 void TMainForm::AlarmsRefreshed()

@@ -97,6 +97,46 @@ private slots:
         fDialogs.reset();
     }
 
+    void aSettingsFileThatCannotBeReadCleanlyIsReportedWithItsCopy()
+    {
+        fForm.reset();
+        WriteFileBytes(fFrame->AppIni.FileName(),
+                       "[Main]\r\nAlarmsListCount=2\r\nAlarmsList0=shopping list\r\n");
+        fFrame = std::make_unique<TAppFrame>();
+        fFrame->Initialize(fDir->path());
+        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fDialogs->Messages.clear();
+        fForm->StartUp();
+        QTRY_COMPARE(fDialogs->Messages.size(), 1);
+        QVERIFY2(fDialogs->Messages.first().contains(QStringLiteral("could not be read cleanly")) &&
+                     fDialogs->Messages.first().contains(fFrame->AppIni.FileName() +
+                                                         QStringLiteral(".bak")),
+                 qPrintable(fDialogs->Messages.first()));
+    }
+
+    // Every write fails on a full disk; the user hears of it once, and the alarms stay listed.
+    void aFullDiskIsReportedOnce()
+    {
+        const TPrivateTmpfs disk(QStringLiteral("1m"));
+        if (!disk.IsMounted())
+            QSKIP("needs root to mount a file system of its own");
+        fForm.reset();
+        fFrame = std::make_unique<TAppFrame>();
+        fFrame->Initialize(disk.Path());
+        FillDisk(disk.FilePath(QStringLiteral("filler")));
+        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fDialogs->Messages.clear();
+        fForm->StartUp();
+        fForm->actAdd->trigger();
+        QTRY_COMPARE(fDialogs->Messages.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(fDialogs->Messages.size(), 1);
+        QVERIFY2(fDialogs->Messages.first().contains(QStringLiteral("could not be saved")),
+                 qPrintable(fDialogs->Messages.first()));
+        QVERIFY(!QFile::exists(fFrame->AppIni.FileName()));
+        QCOMPARE(fForm->Schedule()->Alarms().Count(), 1);
+    }
+
     void theFirstStartShowsTheSampleAlarmsWithTheFirstSelected()
     {
         QAbstractItemModel* model = fForm->lbAlarmView->model();

@@ -8,7 +8,9 @@
 
 #include <csignal>
 
-TPortableProgram::TPortableProgram()
+TPortableProgram::TPortableProgram(const QString& parentFolder)
+    : fDir(parentFolder.isEmpty() ? QDir::tempPath() + QStringLiteral("/dawnbell-XXXXXX")
+                                  : parentFolder + QStringLiteral("/dawnbell-XXXXXX"))
 {
     const QString built = QDir(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR")).filePath(QStringLiteral("dawnbell"));
     QFile::copy(built, Binary());

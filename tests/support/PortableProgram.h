@@ -11,8 +11,9 @@
 class TPortableProgram
 {
 public:
-    /// Copies the binary from DAWNBELL_PORTABLE_DIR into a new temporary folder.
-    TPortableProgram();
+    /// Copies the binary from DAWNBELL_PORTABLE_DIR into a new temporary folder, made in the
+    /// given one (default: the system's temporary folder).
+    explicit TPortableProgram(const QString& parentFolder = QString());
     ~TPortableProgram();
     TPortableProgram(const TPortableProgram&) = delete;
     TPortableProgram& operator=(const TPortableProgram&) = delete;

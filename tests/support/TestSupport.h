@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 /// A clock the test sets; it stands still until set again.
 class TSettableClock : public Clock
@@ -26,6 +27,29 @@ LocalSeconds LocalAt(int year, unsigned month, unsigned day, int hour = 0, int m
 QByteArray ReadFileBytes(const QString& fileName);
 /// Writes bytes to a file, replacing it; fails the test when that is impossible.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+
+/// A small file system in memory on a temporary folder, seen by this process (and what it
+/// starts) only: the first one moves the process into a mount namespace of its own.
+class TPrivateTmpfs
+{
+public:
+    explicit TPrivateTmpfs(const QString& size);
+    ~TPrivateTmpfs();
+    TPrivateTmpfs(const TPrivateTmpfs&) = delete;
+    TPrivateTmpfs& operator=(const TPrivateTmpfs&) = delete;
+
+    /// @return false when mounting takes privileges this process lacks
+    bool IsMounted() const { return fMounted; }
+    QString Path() const { return fDir.path(); }
+    QString FilePath(const QString& name) const { return fDir.filePath(name); }
+
+private:
+    QTemporaryDir fDir;
+    bool fMounted = false;
+};
+
+/// Fills the file system that holds the file with it until the file system is full.
+void FillDisk(const QString& fileName);
 
 #include "platform/WaitableTimer.h"
 

@@ -198,6 +198,48 @@ private slots:
 
     void aMissingListLoadsEmpty() { QVERIFY(LoadAlarmList(*fIni, fClock).isEmpty()); }
 
+    // Whatever a damaged list holds, every alarm in it is kept, nothing else becomes an alarm,
+    // and the file as it was is kept beside it before it is written again.
+    void aDamagedListKeepsEveryAlarmAndACopy_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("expected");
+        const QString seven = Line(QStringLiteral("seven"), 7);
+        const QString eight = Line(QStringLiteral("eight"), 8);
+        QTest::addRow("blank items and text that is no alarm")
+            << ("AlarmsListCount=5\r\nAlarmsList0=" + seven.toUtf8() +
+                "\r\nAlarmsList1=\r\nAlarmsList2= \r\n"
+                "AlarmsList3=buy milk\r\nAlarmsList4=" +
+                eight.toUtf8() + "\r\n")
+            << QStringList{seven, eight};
+        // A file cut short: fewer items than counted, the last one cut before its label.
+        QTest::addRow("a list cut in the middle of an item")
+            << ("AlarmsListCount=50\r\nAlarmsList0=" + seven.toUtf8() +
+                "\r\nAlarmsList1=" + eight.toUtf8().left(28))
+            << QStringList{seven, eight.left(28)};
+        QTest::addRow("a count of a million with two alarms")
+            << ("AlarmsListCount=1000000\r\nAlarmsList0=" + seven.toUtf8() +
+                "\r\nAlarmsList1=" + eight.toUtf8() + "\r\n")
+            << QStringList{seven, eight};
+    }
+    void aDamagedListKeepsEveryAlarmAndACopy()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, expected);
+        const QByteArray bytes = "\xEF\xBB\xBF[Main]\r\n" + stored;
+        WriteFileBytes(fIni->FileName(), bytes);
+        fIni = std::make_unique<TAppIni>();
+        fIni->SetFileName(PathOf(QStringLiteral("Data.ini")));
+        QVERIFY(!fIni->ReadProblem());
+        QCOMPARE(LoadAlarmList(*fIni, fClock), expected);
+        QVERIFY(fIni->ReadProblem().has_value());
+        QCOMPARE(ReadFileBytes(fIni->ReadProblem()->CopyName), bytes);
+        // The item cut before its label still knows its time.
+        QCOMPARE(ReadLineTime(expected.back(), fClock), hours(8));
+        QVERIFY(SaveAlarmList(fIni.get(), expected));
+        QCOMPARE(Stored(), expected);
+    }
+
     void theSampleAlarms()
     {
         const QStringList lines = FirstStartSampleAlarms(

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 #include "app/AppIniClass.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,12 @@ private slots:
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         QTest::addRow("UTF-16 is converted once") << utf16 << true;
+        QTest::addRow("UTF-16 without a mark is known by its zero bytes")
+            << utf16.sliced(2) << true;
+        QByteArray utf16be;
+        for (const QChar c : text)
+            utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        QTest::addRow("big-endian UTF-16 without a mark too") << utf16be << true;
         QByteArray cp1252 = text.toLatin1();
         cp1252.replace('?', '\x96');                  // en dash
         cp1252[cp1252.indexOf("5") - 1] = '\x80'; // euro sign
@@ -146,7 +154,183 @@ private slots:
         TAppIni ini;
         ini.SetFileName(IniPath());
         QCOMPARE(ini.ReadList(QStringLiteral("Alarms")), QStringList({"a", "", "c"}));
-        QCOMPARE(ini.ReadList(QStringLiteral("Other")), QStringList());
+        // Without a count, the items present are still the list.
+        QCOMPARE(ini.ReadList(QStringLiteral("Other")), QStringList({"orphan"}));
+        QCOMPARE(ini.ReadList(QStringLiteral("Missing")), QStringList());
+    }
+
+    // A count is only a hint: a damaged one must neither hang the reader nor make a list of
+    // blanks; every item present is kept.
+    void aStoredCountIsOnlyAHint_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("clean");
+        const auto items = [](int count) {
+            QByteArray lines;
+            for (int i = 0; i < count; ++i)
+                lines += "AlarmsList" + QByteArray::number(i) + "=item " + QByteArray::number(i) +
+                         "\r\n";
+            return lines;
+        };
+        const auto expected = [](int count) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << QStringLiteral("item %1").arg(i);
+            return list;
+        };
+        QTest::addRow("a count that matches")
+            << "AlarmsListCount=2\r\n" + items(2) << expected(2) << true;
+        QTest::addRow("a gap reads as an empty item")
+            << QByteArray("AlarmsListCount=3\r\nAlarmsList0=a\r\nAlarmsList2=c\r\n")
+            << QStringList({"a", "", "c"}) << false;
+        QTest::addRow("the largest count reads the three items present")
+            << "AlarmsListCount=2147483647\r\n" + items(3) << expected(3) << false;
+        QTest::addRow("a count beyond any memory reads the items present")
+            << "AlarmsListCount=501001030\r\n" + items(3) << expected(3) << false;
+        QTest::addRow("a million announced and fifty present gives fifty")
+            << "AlarmsListCount=1000000\r\n" + items(50) << expected(50) << false;
+        QTest::addRow("items beyond the count are kept")
+            << "AlarmsListCount=2\r\n" + items(5) << expected(5) << false;
+        QTest::addRow("a negative count")
+            << "AlarmsListCount=-5\r\n" + items(2) << expected(2) << false;
+        QTest::addRow("no count") << items(2) << expected(2) << false;
+        QTest::addRow("a far index adds no blanks")
+            << "AlarmsListCount=3\r\n" + items(2) + "AlarmsList2000000000=far\r\n"
+            << expected(2) + QStringList{"far"} << false;
+        QTest::addRow("an index with a sign or leading zero is no item")
+            << "AlarmsListCount=2\r\n" + items(2) +
+                   "AlarmsList01=x\r\nAlarmsList+1=y\r\nAlarmsList-1=z\r\n"
+            << expected(2) << true;
+    }
+    void aStoredCountIsOnlyAHint()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, clean);
+        WriteFileBytes(IniPath(), "[Main]\r\n" + stored);
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        bool readCleanly = !clean;
+        QCOMPARE(ini.ReadList(QStringLiteral("Alarms"), &readCleanly), expected);
+        QCOMPARE(readCleanly, clean);
+    }
+
+    void aListWrittenOverADamagedOneLeavesNoStrayItem()
+    {
+        WriteFileBytes(IniPath(),
+                       "[Main]\r\nAlarmsListCount=2\r\nAlarmsList0=a\r\nAlarmsList1=b\r\n"
+                       "AlarmsList7=stray\r\nAlarmsList0=twin\r\n");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QCOMPARE(ini.ReadList(QStringLiteral("Alarms")), QStringList({"twin", "b", "stray"}));
+        QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {"x"}));
+        QCOMPARE(ReadFileBytes(IniPath()),
+                 QByteArray("\xEF\xBB\xBF[Main]\r\nAlarmsListCount=1\r\nAlarmsList0=x\r\n"));
+    }
+
+    // Before the program writes over a file it could not read cleanly, the file is kept as it
+    // was; a file that is read cleanly in whatever encoding is not.
+    void aFileThatCannotBeReadCleanlyIsKeptBeforeItIsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QByteArray random(64 * 1024, 0);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        QTest::addRow("random bytes") << random << QStringLiteral("not text");
+        QTest::addRow("text without the section Main")
+            << QByteArray("Dear diary,\r\ntoday I set an alarm.\r\n") << QStringLiteral("[Main]");
+        QTest::addRow("a zero byte in a settings file")
+            << QByteArrayLiteral("[Main]\r\nA=1\0\r\nB=2\r\n") << QStringLiteral("not text");
+    }
+    void aFileThatCannotBeReadCleanlyIsKeptBeforeItIsWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        WriteFileBytes(IniPath(), bytes);
+        const QString copy = IniPath() + QStringLiteral(".bak");
+        QFile::remove(copy);
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QVERIFY(ini.ReadProblem().has_value());
+        QVERIFY2(ini.ReadProblem()->Reason.contains(reason), qPrintable(ini.ReadProblem()->Reason));
+        QCOMPARE(ini.ReadProblem()->CopyName, copy);
+        QCOMPARE(ReadFileBytes(copy), bytes);
+        QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QCOMPARE(ReadFileBytes(copy), bytes);
+        // One copy per process: later writes leave it alone.
+        ini.KeepCopy(QStringLiteral("again"));
+        QCOMPARE(ini.ReadProblem()->CopyName, copy);
+        QCOMPARE(QDir(fDir.path()).entryList({QStringLiteral("Data.ini*")}, QDir::Files).size(), 2);
+    }
+
+    void anEarlierCopyIsNeverReplaced()
+    {
+        const QString earlier = IniPath() + QStringLiteral(".bak");
+        WriteFileBytes(earlier, "the only good copy");
+        WriteFileBytes(IniPath(), "not a settings file");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QVERIFY(ini.ReadProblem().has_value());
+        const QString copy = ini.ReadProblem()->CopyName;
+        QVERIFY2(copy.startsWith(IniPath() + u'.') && copy.endsWith(QStringLiteral(".bak")) &&
+                     copy != earlier,
+                 qPrintable(copy));
+        QCOMPARE(ReadFileBytes(copy), QByteArray("not a settings file"));
+        QCOMPARE(ReadFileBytes(earlier), QByteArray("the only good copy"));
+        QFile::remove(copy);
+        QFile::remove(earlier);
+    }
+
+    void aFolderInPlaceOfTheFileIsLeftAlone()
+    {
+        QVERIFY(QDir(fDir.path()).mkdir(QStringLiteral("Data.ini")));
+        WriteFileBytes(IniPath() + QStringLiteral("/inside"), "kept");
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QVERIFY(ini.ReadProblem().has_value());
+        QVERIFY(ini.ReadProblem()->CopyName.isEmpty());
+        QVERIFY(!ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QCOMPARE(ReadFileBytes(IniPath() + QStringLiteral("/inside")), QByteArray("kept"));
+        QDir(IniPath()).removeRecursively();
+    }
+
+    // A full disk fails the write without touching the old file, and says why; a write succeeds
+    // again once there is room.
+    void aFullDiskKeepsTheOldFileAndReportsIt()
+    {
+        const TPrivateTmpfs mount(QStringLiteral("256k"));
+        if (!mount.IsMounted())
+            QSKIP("needs root to mount a file system of its own");
+        const QString path = mount.FilePath(QStringLiteral("Data.ini"));
+        TAppIni ini;
+        ini.SetFileName(path);
+        QVERIFY(
+            ini.WriteList(QStringLiteral("Alarms"), QStringList(20, QStringLiteral("an alarm"))));
+        const QByteArray before = ReadFileBytes(path);
+        FillDisk(mount.FilePath(QStringLiteral("filler")));
+
+        // Small enough for a write buffer, and large enough for a block of its own.
+        QVERIFY(!ini.WriteList(QStringLiteral("Alarms"),
+                               QStringList(200, QStringLiteral("a longer alarm than before"))));
+        QCOMPARE(ReadFileBytes(path), before);
+        QCOMPARE(QDir(mount.Path()).entryList(QDir::Files), QStringList({"Data.ini", "filler"}));
+        // Heard by a handler set after the failure, and by the handler of every later one.
+        QStringList reported;
+        ini.SetWriteFailedHandler([&reported](const QString& reason) { reported << reason; });
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(!reported.first().isEmpty());
+        QVERIFY(!ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(ReadFileBytes(path), before);
+
+        QVERIFY(QFile::remove(mount.FilePath(QStringLiteral("filler"))));
+        QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+        QCOMPARE(reported.size(), 2);
+        TAppIni reread;
+        reread.SetFileName(path);
+        QCOMPARE(reread.ReadList(QStringLiteral("Alarms")).size(), 200);
     }
 
     void deleteReachesTheFileWithTheNextWrite()

@@ -1,6 +1,9 @@
+#include "TestSupport.h"
 #include "support/TextFile.h"
 #include "support/VelLib.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestVelLib : public QObject
@@ -110,6 +113,10 @@ private slots:
         QTest::addRow("UTF-16 LE") << QByteArray("\xFF\xFEz\0\xE4\0", 6) << int(TTextEncoding::Utf16LE) << "zä";
         QTest::addRow("UTF-16 BE") << QByteArray("\xFE\xFF\0z\0\xE4", 6) << int(TTextEncoding::Utf16BE) << "zä";
         QTest::addRow("valid UTF-8 without a mark") << QByteArray("z\xC3\xA4") << int(TTextEncoding::Utf8) << "zä";
+        QTest::addRow("UTF-16 LE without a mark")
+            << QByteArray("[\0M\0]\0\xE4\0", 8) << int(TTextEncoding::Utf16LE) << "[M]ä";
+        QTest::addRow("UTF-16 BE without a mark")
+            << QByteArray("\0[\0M\0]\0\xE4", 8) << int(TTextEncoding::Utf16BE) << "[M]ä";
         QTest::addRow("anything else is Windows-1252") << QByteArray("z\xE4 \x80\x81") << int(TTextEncoding::Windows1252)
                                                       << QStringLiteral("zä €\u0081");
     }
@@ -121,6 +128,41 @@ private slots:
         const TDecodedText decoded = DecodeText(bytes);
         QCOMPARE(int(decoded.Encoding), encoding);
         QCOMPARE(decoded.Text, text);
+    }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::addRow("letters, tabs and line breaks") << QStringLiteral("a\tb\r\nc\rä€") << true;
+        QTest::addRow("a zero character") << QString(QStringLiteral("a")).append(QChar(0)) << false;
+        QTest::addRow("another control character") << QStringLiteral("a\x01") << false;
+        QTest::addRow("a character the decoder replaced") << QStringLiteral("a\uFFFD") << false;
+    }
+    void plainText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QCOMPARE(IsPlainText(text), plain);
+    }
+
+    // What an atomic write killed between its link and its rename leaves behind goes; nothing
+    // else does.
+    void staleTemporariesAreRemoved()
+    {
+        QTemporaryDir dir;
+        const QStringList names{"Data.ini",         "Data.ini.GgBPgg",
+                                "Data.ini.bak",     "Data.ini.GgBPg",
+                                "Data.ini.GgBPg-",  "Log.txt.a1B2c3",
+                                "Other.ini.GgBPgg", "Data.ini.20261212-210600.bak"};
+        for (const QString& name : names)
+            WriteFileBytes(dir.filePath(name), "x");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Data.ini.Folder")));
+        RemoveStaleTemporaries(dir.path(), {QStringLiteral("Data.ini"), QStringLiteral("Log.txt")});
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+            QStringList({"Data.ini", "Data.ini.20261212-210600.bak", "Data.ini.Folder",
+                         "Data.ini.GgBPg", "Data.ini.GgBPg-", "Data.ini.bak", "Other.ini.GgBPgg"}));
     }
 
     void splitTextLines()
