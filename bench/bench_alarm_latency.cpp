@@ -3,11 +3,10 @@
 // with the due moment. Prints the median and the maximum.
 #include "alarms/AlarmSchedule.h"
 #include "alarms/Scheduler.h"
-#include "platform/WaitableTimer.h"
+#include "platform/WaitableTimerLinux.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Timer is not created!\n");
         return 1;
     }
-    TAlarmSchedule schedule(nullptr, clock, *alarmTimer, *wakeTimer);
+    TAlarmSchedule schedule({}, clock, *alarmTimer, *wakeTimer);
     TScheduler scheduler(schedule, *alarmTimer, *wakeTimer);
     QEventLoop waiting;
     system_clock::time_point presentedAt;

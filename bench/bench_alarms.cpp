@@ -67,7 +67,7 @@ struct TRefreshRig
 void BM_RefreshAlarms(benchmark::State& state)
 {
     TRefreshRig rig;
-    TAlarmSchedule schedule(&rig.ini, rig.clock, rig.alarmTimer, rig.wakeTimer);
+    TAlarmSchedule schedule(AlarmListSaver(rig.ini), rig.clock, rig.alarmTimer, rig.wakeTimer);
     schedule.SetArrangeBy(int(state.range(0)));
     QStringList shuffled = MixedAlarmLines();
     std::mt19937 random(7);
@@ -87,7 +87,7 @@ BENCHMARK(BM_RefreshAlarms)->Arg(0)->Arg(4)->ArgName("ArrangeBy")->Unit(benchmar
 void BM_RefreshAlarmsOfASortedList(benchmark::State& state)
 {
     TRefreshRig rig;
-    TAlarmSchedule schedule(&rig.ini, rig.clock, rig.alarmTimer, rig.wakeTimer);
+    TAlarmSchedule schedule(AlarmListSaver(rig.ini), rig.clock, rig.alarmTimer, rig.wakeTimer);
     schedule.Alarms().ReplaceAll(MixedAlarmLines());
     schedule.RefreshAlarms();
     for (auto _ : state) {
@@ -170,7 +170,7 @@ BENCHMARK(BM_NextOccurrence);
 int SettingsWritesPerRefresh()
 {
     TRefreshRig rig;
-    TAlarmSchedule schedule(&rig.ini, rig.clock, rig.alarmTimer, rig.wakeTimer);
+    TAlarmSchedule schedule(AlarmListSaver(rig.ini), rig.clock, rig.alarmTimer, rig.wakeTimer);
     schedule.Alarms().ReplaceAll(MixedAlarmLines());
     schedule.RefreshAlarms();
     QStringList reversed = schedule.Alarms().Lines();

@@ -3,18 +3,18 @@
 // sound server). Every play creates its stream anew, as an alarm does. Prints the median of
 // 20 plays per file type, and the first play of the process on its own.
 #include "SoundRecording.h"
-#include "firing/SoundCatalogue.h"
-#include "firing/SoundPlayer.h"
-#include "firing/VolumeSet.h"
-#include "platform/AudioStream.h"
-#include "platform/SystemVolume.h"
+#include "platform/AudioStreamLinux.h"
+#include "platform/BeepLinux.h"
+#include "platform/SystemVolumeLinux.h"
+#include "sound/SoundCatalogue.h"
+#include "sound/SoundPlayer.h"
+#include "sound/VolumeSet.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -79,12 +79,13 @@ int main(int argc, char** argv)
                                                   QStringLiteral("1000")});
     }
 
-    AudioOutput audio;
-    SystemVolume volume;
-    TVolumeSetForm volumeForm(volume);
+    GstAudioOutput audio;
+    PulseSystemVolume volume;
+    TVolumeSet volumeForm(volume);
     const TSoundCatalogue catalogue(dir.path() + u'/');
-    TSoundPlayer player(audio, volumeForm, catalogue, [](const QString& text) { std::printf("%s\n", qPrintable(text)); },
-                        [](const QString&) {});
+    TSoundPlayer player(
+        audio, volumeForm, catalogue, &OpenToneOutput,
+        [](const QString& text) { std::printf("%s\n", qPrintable(text)); }, [](const QString&) {});
     const QString recording = dir.filePath(QStringLiteral("rec.wav"));
 
     if (const auto first = MeasureOnce(player, dir.filePath(QStringLiteral("tone.wav")), recording))

@@ -1,4 +1,4 @@
-#include "platform/Desktop.h"
+#include "platform/DesktopLinux.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -76,8 +76,9 @@ private slots:
         QFETCH(bool, highContrast);
         fPortal->ColorScheme = colorScheme;
         fPortal->Contrast = contrast;
-        QCOMPARE(SystemUsesLightTheme(), light);
-        QCOMPARE(SystemUsesHighContrast(), highContrast);
+        const DesktopLinux desktop;
+        QCOMPARE(desktop.SystemUsesLightTheme(), light);
+        QCOMPARE(desktop.SystemUsesHighContrast(), highContrast);
     }
 };
 

@@ -1,9 +1,10 @@
 #include "PortableProgram.h"
+#include "TestSupport.h"
 #include "XDisplay.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
-
 #include <csignal>
 #include <unistd.h>
 
@@ -96,6 +97,39 @@ private slots:
         QCOMPARE(program.Process().exitCode(), 0);
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
         QVERIFY(!program.IniValue(QStringLiteral("TMainFormLeft")).isNull());
+    }
+
+    // Without any sound output the program warns at start; ticked "Don't show again", the
+    // warning stays away from then on.
+    void aWarningTickedNotToShowAgainStaysAwayAfterARestart()
+    {
+        TPortableProgram program;
+        QProcessEnvironment silent;
+        silent.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nowhere/pulse/native"));
+        const auto messages = [&program] {
+            return VisibleWindows(program.Process().processId(), QStringLiteral("^Dawnbell \\d"));
+        };
+        QVERIFY(program.Start({}, silent));
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 10000);
+        // From OK to the check box, tick it, and answer.
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), messages().first(),
+                 QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space"),
+                 QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(messages().isEmpty(), 10000);
+        QVERIFY(program.IniValue(QStringLiteral("ExceptMessageListCount")) == QStringLiteral("1"));
+        QVERIFY(program.Signal(SIGTERM));
+
+        QVERIFY(program.Start({QStringLiteral("-DEBUG")}, silent));
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        // The check that would warn has run once the log says it did.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt")))
+                .contains("Message Form Create"),
+            10000);
+        QVERIFY(messages().isEmpty());
+        QVERIFY(program.Signal(SIGTERM));
     }
 
     void unwritableFolderRunsOnDefaultsWithoutComplaint()

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "XDisplay.h"
 #include "app/Handoff.h"
-#include "platform/InstanceChannel.h"
+#include "platform/InstanceChannelLinux.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -68,7 +68,7 @@ private slots:
         TSettableClock clock;
         TFakeWaitableTimer alarmTimer;
         TFakeWaitableTimer wakeTimer;
-        TAlarmSchedule schedule(nullptr, clock, alarmTimer, wakeTimer);
+        TAlarmSchedule schedule({}, clock, alarmTimer, wakeTimer);
         TScheduler scheduler(schedule, alarmTimer, wakeTimer);
         TResumeWatch watch(QDBusConnection::sessionBus());
         QVERIFY(watch.Listening());

@@ -1,9 +1,10 @@
 #include "TestSupport.h"
-#include "firing/SoundCatalogue.h"
-#include "firing/SoundPlayer.h"
-#include "firing/VolumeSet.h"
-#include "platform/AudioStream.h"
-#include "platform/SystemVolume.h"
+#include "platform/AudioStreamLinux.h"
+#include "platform/BeepLinux.h"
+#include "platform/SystemVolumeLinux.h"
+#include "sound/SoundCatalogue.h"
+#include "sound/SoundPlayer.h"
+#include "sound/VolumeSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,12 +34,14 @@ private slots:
         QVERIFY(sox.waitForFinished(10000));
         QVERIFY(QFileInfo(flac).size() > 100);
 
-        AudioOutput audio;
-        SystemVolume volume;
-        TVolumeSetForm volumeForm(volume);
+        GstAudioOutput audio;
+        PulseSystemVolume volume;
+        TVolumeSet volumeForm(volume);
         const TSoundCatalogue catalogue(fFolder + u'/');
         QStringList warnings;
-        TSoundPlayer player(audio, volumeForm, catalogue, [&](const QString& text) { warnings << text; }, [](const QString&) {});
+        TSoundPlayer player(
+            audio, volumeForm, catalogue, &OpenToneOutput,
+            [&](const QString& text) { warnings << text; }, [](const QString&) {});
 
         player.CheckAudioDevices();
         QCOMPARE(warnings, (QStringList{QStringLiteral("File libgstasf.so is not found."),

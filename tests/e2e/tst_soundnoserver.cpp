@@ -1,9 +1,10 @@
 #include "TestSupport.h"
-#include "firing/SoundCatalogue.h"
-#include "firing/SoundPlayer.h"
-#include "firing/VolumeSet.h"
-#include "platform/AudioStream.h"
-#include "platform/SystemVolume.h"
+#include "platform/AudioStreamLinux.h"
+#include "platform/BeepLinux.h"
+#include "platform/SystemVolumeLinux.h"
+#include "sound/SoundCatalogue.h"
+#include "sound/SoundPlayer.h"
+#include "sound/VolumeSet.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,12 +33,14 @@ private slots:
 
     void startUpWarnsAboutTheOutput()
     {
-        AudioOutput audio;
-        SystemVolume volume;
-        TVolumeSetForm volumeForm(volume);
+        GstAudioOutput audio;
+        PulseSystemVolume volume;
+        TVolumeSet volumeForm(volume);
         const TSoundCatalogue catalogue(fDir.path() + u'/');
         QStringList warnings;
-        TSoundPlayer player(audio, volumeForm, catalogue, [&](const QString& text) { warnings << text; }, [](const QString&) {});
+        TSoundPlayer player(
+            audio, volumeForm, catalogue, &OpenToneOutput,
+            [&](const QString& text) { warnings << text; }, [](const QString&) {});
         player.CheckAudioDevices();
         QCOMPARE(warnings, QStringList{QStringLiteral("The output sound device has not been initialized.\r\nError: Can't find a "
                                                       "free sound driver.\r\nError code: 3")});
@@ -45,12 +48,14 @@ private slots:
 
     void playingFailsIntoTheBeepPattern()
     {
-        AudioOutput audio;
-        SystemVolume volume;
-        TVolumeSetForm volumeForm(volume);
+        GstAudioOutput audio;
+        PulseSystemVolume volume;
+        TVolumeSet volumeForm(volume);
         const TSoundCatalogue catalogue(fDir.path() + u'/');
         QStringList warnings;
-        TSoundPlayer player(audio, volumeForm, catalogue, [&](const QString& text) { warnings << text; }, [](const QString&) {});
+        TSoundPlayer player(
+            audio, volumeForm, catalogue, &OpenToneOutput,
+            [&](const QString& text) { warnings << text; }, [](const QString&) {});
 
         player.PlaySound(fTone, false, true, true);
         QCOMPARE(warnings, QStringList{QStringLiteral("Sound channel has not been initialized!\r\nError: Can't find a free sound "
@@ -71,8 +76,8 @@ private slots:
 
     void volumeIsNeitherReadNorSet()
     {
-        SystemVolume volume;
-        TVolumeSetForm volumeForm(volume);
+        PulseSystemVolume volume;
+        TVolumeSet volumeForm(volume);
         QVERIFY(!volumeForm.Available);
         QCOMPARE(volumeForm.GetVolume(), 0);
         QCOMPARE(volumeForm.GetMute(), false);

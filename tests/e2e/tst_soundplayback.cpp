@@ -1,10 +1,11 @@
 #include "SoundRecording.h"
 #include "TestSupport.h"
-#include "firing/SoundCatalogue.h"
-#include "firing/SoundPlayer.h"
-#include "firing/VolumeSet.h"
-#include "platform/AudioStream.h"
-#include "platform/SystemVolume.h"
+#include "platform/AudioStreamLinux.h"
+#include "platform/BeepLinux.h"
+#include "platform/SystemVolumeLinux.h"
+#include "sound/SoundCatalogue.h"
+#include "sound/SoundPlayer.h"
+#include "sound/VolumeSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ class TestSoundPlayback : public QObject
     QTemporaryDir fDir;
     std::unique_ptr<AudioOutput> fAudio;
     std::unique_ptr<SystemVolume> fSystemVolume;
-    std::unique_ptr<TVolumeSetForm> fVolume;
+    std::unique_ptr<TVolumeSet> fVolume;
     std::unique_ptr<TSoundCatalogue> fCatalogue;
     std::unique_ptr<TSoundPlayer> fPlayer;
     QStringList fWarnings;
@@ -97,9 +98,9 @@ private slots:
         QDir(fDir.path()).mkdir(QStringLiteral("none"));
         for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "short.wav", "short.mp3", "high.wav"})
             QVERIFY2(QFileInfo(File(QString::fromLatin1(name))).size() > 100, name);
-        fAudio = std::make_unique<AudioOutput>();
-        fSystemVolume = std::make_unique<SystemVolume>();
-        fVolume = std::make_unique<TVolumeSetForm>(*fSystemVolume);
+        fAudio = std::make_unique<GstAudioOutput>();
+        fSystemVolume = std::make_unique<PulseSystemVolume>();
+        fVolume = std::make_unique<TVolumeSet>(*fSystemVolume);
         fCatalogue = std::make_unique<TSoundCatalogue>(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds/"));
         fCatalogue->BuildSoundCatalogue();
         QVERIFY(fAudio->Initialised());
@@ -112,7 +113,8 @@ private slots:
         fWarnings.clear();
         fOpened.clear();
         fPlayer = std::make_unique<TSoundPlayer>(
-            *fAudio, *fVolume, *fCatalogue, [this](const QString& text) { fWarnings << text; },
+            *fAudio, *fVolume, *fCatalogue, &OpenToneOutput,
+            [this](const QString& text) { fWarnings << text; },
             [this](const QString& target) { fOpened << target; });
     }
 
@@ -361,7 +363,7 @@ private slots:
         fPlayer->SaveSystemVolume();
         fVolume->SetVolume(90);
         fPlayer->StopSound();
-        QCOMPARE(ServerVolume(), 30);
+        QTRY_COMPARE(ServerVolume(), 30);
     }
 
     void volumeReturnsWhenASoundEnds()
@@ -387,7 +389,7 @@ private slots:
         fVolume->SetVolume(90);
         fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
         fPlayer->StopSound();
-        QCOMPARE(ServerVolume(), 25);
+        QTRY_COMPARE(ServerVolume(), 25);
         QVERIFY(!fPlayer->VolumeSaved);
     }
 

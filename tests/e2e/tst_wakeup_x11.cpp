@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "alarms/AlarmLine.h"
 #include "firing/Wakeup.h"
+#include "platform/DisplayLinux.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,58 +1,19 @@
-#include "TestSupport.h"
+#include "FakePlatform.h"
+#include "MainFormTestSupport.h"
 #include "alarms/AlarmSchedule.h"
 #include "alarms/NextOccurrence.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "ui/Main.h"
-#include "ui/VelMessage.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-/// Answers the modal dialogs that open while it lives, the way a user would: a file dialog
-/// gets the file chosen for it; the program's messages are noted and closed (a machine without
-/// a sound output warns at start).
-class TDialogAnswerer : public QObject
-{
-public:
-    TDialogAnswerer()
-    {
-        connect(&fPoll, &QTimer::timeout, this, &TDialogAnswerer::Poll);
-        fPoll.start(10);
-    }
-
-    QString FileToChoose;
-    QStringList Messages;
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        // Chosen again at every poll until the dialog has gone: a dialog still reading its
-        // folder may turn the first choice down.
-        if (auto* files = qobject_cast<QFileDialog*>(modal); files && !FileToChoose.isEmpty()) {
-            files->selectFile(FileToChoose);
-            static_cast<QDialog*>(files)->accept();
-        } else if (auto* message = qobject_cast<TVelMessageForm*>(modal)) {
-            Messages << message->lblInfo->text();
-            message->reject();
-        }
-    }
-
-    QTimer fPoll;
-};
-
-} // namespace
 
 // The main window over the alarm list: the first start's samples in the list view, the alarm
 // commands following the selected line, and every change reaching the settings file.
@@ -62,9 +23,21 @@ class TestMainAlarms : public QObject
 
     std::unique_ptr<QTemporaryDir> fDir;
     std::unique_ptr<TAppFrame> fFrame;
-    Clock fClock;
+    std::unique_ptr<TFakePlatform> fPlatform;
     std::unique_ptr<TMainForm> fForm;
-    std::unique_ptr<TDialogAnswerer> fDialogs;
+
+    const Clock& TheClock() const { return fPlatform->Clock; }
+    TFakeDialogs& Dialogs() const { return fPlatform->Dialogs; }
+
+    /// A main window on the settings of the folder, started as the program starts it.
+    void StartForm(const QString& folder)
+    {
+        fForm.reset();
+        fFrame = std::make_unique<TAppFrame>();
+        fFrame->Initialize(folder);
+        fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        fForm->StartUp();
+    }
 
     static QStringList BackupLinesOf(const QString& fileName)
     {
@@ -79,22 +52,21 @@ class TestMainAlarms : public QObject
     }
 
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(dawnbell); }
+    void initTestCase() { InitResources(); }
 
     void init()
     {
         fDir = std::make_unique<QTemporaryDir>();
-        fFrame = std::make_unique<TAppFrame>();
-        fFrame->Initialize(fDir->path());
-        fDialogs = std::make_unique<TDialogAnswerer>();
-        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
-        fForm->StartUp();
+        fPlatform = std::make_unique<TFakePlatform>();
+        // Monday 9 March 2026, 06:00: the weekday morning sample is next.
+        fPlatform->Clock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
+        StartForm(fDir->path());
     }
     void cleanup()
     {
         fForm.reset();
         fFrame.reset();
-        fDialogs.reset();
+        fPlatform.reset();
     }
 
     void aSettingsFileThatCannotBeReadCleanlyIsReportedWithItsCopy()
@@ -102,16 +74,13 @@ private slots:
         fForm.reset();
         WriteFileBytes(fFrame->AppIni.FileName(),
                        "[Main]\r\nAlarmsListCount=2\r\nAlarmsList0=shopping list\r\n");
-        fFrame = std::make_unique<TAppFrame>();
-        fFrame->Initialize(fDir->path());
-        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
-        fDialogs->Messages.clear();
-        fForm->StartUp();
-        QTRY_COMPARE(fDialogs->Messages.size(), 1);
-        QVERIFY2(fDialogs->Messages.first().contains(QStringLiteral("could not be read cleanly")) &&
-                     fDialogs->Messages.first().contains(fFrame->AppIni.FileName() +
-                                                         QStringLiteral(".bak")),
-                 qPrintable(fDialogs->Messages.first()));
+        Dialogs().Warnings.clear();
+        StartForm(fDir->path());
+        QTRY_COMPARE(Dialogs().Messages().size(), 1);
+        const QString warning = Dialogs().Warnings.value(0);
+        QVERIFY2(warning.contains(QStringLiteral("could not be read cleanly")) &&
+                     warning.contains(fFrame->AppIni.FileName() + QStringLiteral(".bak")),
+                 qPrintable(warning));
     }
 
     // Every write fails on a full disk; the user hears of it once, and the alarms stay listed.
@@ -120,21 +89,16 @@ private slots:
         const TPrivateTmpfs disk(QStringLiteral("1m"));
         if (!disk.IsMounted())
             QSKIP("needs root to mount a file system of its own");
-        fForm.reset();
-        fFrame = std::make_unique<TAppFrame>();
-        fFrame->Initialize(disk.Path());
         FillDisk(disk.FilePath(QStringLiteral("filler")));
-        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
-        fDialogs->Messages.clear();
-        fForm->StartUp();
+        StartForm(disk.Path());
         fForm->actAdd->trigger();
-        QTRY_COMPARE(fDialogs->Messages.size(), 1);
-        QTest::qWait(100);
-        QCOMPARE(fDialogs->Messages.size(), 1);
-        QVERIFY2(fDialogs->Messages.first().contains(QStringLiteral("could not be saved")),
-                 qPrintable(fDialogs->Messages.first()));
+        fForm->actAdd->trigger();
+        QTRY_COMPARE(Dialogs().Errors.size(), 1);
+        QCOMPARE(Dialogs().Messages().size(), 1);
+        QVERIFY2(Dialogs().Errors.first().contains(QStringLiteral("could not be saved")),
+                 qPrintable(Dialogs().Errors.first()));
         QVERIFY(!QFile::exists(fFrame->AppIni.FileName()));
-        QCOMPARE(fForm->Schedule()->Alarms().Count(), 1);
+        QCOMPARE(fForm->Schedule()->Alarms().Count(), 2);
     }
 
     void theFirstStartShowsTheSampleAlarmsWithTheFirstSelected()
@@ -165,11 +129,11 @@ private slots:
 
         fForm->actSkipNextAlarm->trigger();
         QVERIFY(fForm->actSkipNextAlarm->isChecked());
-        QVERIFY(ReadLineSkipDateTime(StoredList().at(2), fClock) > fClock.Now());
+        QVERIFY(ReadLineSkipDateTime(StoredList().at(2), TheClock()) > TheClock().Now());
 
         fForm->actEnable->trigger();
         QVERIFY(!ReadLineEnabled(StoredList().at(2)));
-        QCOMPARE(ReadLineSkipDateTime(StoredList().at(2), fClock), LocalSeconds{});
+        QCOMPARE(ReadLineSkipDateTime(StoredList().at(2), TheClock()), LocalSeconds{});
         QVERIFY(!fForm->actSkipNextAlarm->isChecked());
     }
 
@@ -182,18 +146,18 @@ private slots:
 
     void addTakesTheRememberedDefaults()
     {
-        fFrame->AppIni.WriteString(QStringLiteral("DefaultSoundName"), QStringLiteral("No such sound"));
-        fFrame->AppIni.WriteBool(QStringLiteral("DefaultVolumeOn"), false);
-        fFrame->AppIni.WriteInteger(QStringLiteral("DefaultVolumeLevel"), 35);
-        const TimeOfDay before = TimeOfDayNowToMinute(fClock);
+        fFrame->AppIni.WriteString(Setting::DefaultSoundName.Key, QStringLiteral("No such sound"));
+        fFrame->AppIni.Write(Setting::DefaultVolumeOn, false);
+        fFrame->AppIni.WriteInteger(Setting::DefaultVolumeLevel, 35);
+        const TimeOfDay before = TimeOfDayNowToMinute(TheClock());
         fForm->actAdd->trigger();
-        const TimeOfDay after = TimeOfDayNowToMinute(fClock);
+        const TimeOfDay after = TimeOfDayNowToMinute(TheClock());
 
         const QStringList stored = StoredList();
         QCOMPARE(stored.size(), 5);
         const QString added = fForm->Schedule()->SelectedAlarmLine();
         QVERIFY(stored.contains(added));
-        const TAlarmRecord alarm = DecodeAlarmLine(added, fClock);
+        const TAlarmRecord alarm = DecodeAlarmLine(added, TheClock());
         QCOMPARE(alarm.RepeatKind, rkOneTime);
         QVERIFY(alarm.Enabled);
         QVERIFY(alarm.Time == before || alarm.Time == after);
@@ -213,13 +177,13 @@ private slots:
     void backupsAreSavedAndLoadedThroughTheFileMenu()
     {
         const QStringList lines = fForm->Schedule()->Alarms().Lines();
-        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("backup"));
+        Dialogs().FileToSave = fDir->filePath(QStringLiteral("backup"));
         fForm->miSave->trigger();
         QCOMPARE(BackupLinesOf(fDir->filePath(QStringLiteral("backup.alm"))), lines);
 
         fForm->Schedule()->Alarms().ReplaceAll({});
         fForm->Schedule()->RefreshAlarms();
-        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("backup.alm"));
+        Dialogs().FileToOpen = fDir->filePath(QStringLiteral("backup.alm"));
         fForm->miLoad->trigger();
         QCOMPARE(fForm->Schedule()->Alarms().Lines(), lines);
         QCOMPARE(StoredList(), lines);
@@ -227,9 +191,9 @@ private slots:
 
     void aBackupThatCannotBeWrittenIsReported()
     {
-        fDialogs->FileToChoose = fDir->filePath(QStringLiteral("missing/folder/backup"));
+        Dialogs().FileToSave = fDir->filePath(QStringLiteral("missing/folder/backup"));
         fForm->miSave->trigger();
-        QTRY_VERIFY(fDialogs->Messages.filter(QStringLiteral("could not be saved")).size() == 1);
+        QCOMPARE(Dialogs().Errors.filter(QStringLiteral("could not be saved")).size(), 1);
     }
 
     void aSampleAlarmKeepsABuiltInSoundWhoseFileIsThere()
@@ -237,11 +201,8 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("Sounds"));
         WriteFileBytes(dir.filePath(QStringLiteral("Sounds/Flute.mp3")), QByteArray("ID3"));
-        TAppFrame frame;
-        frame.Initialize(dir.path());
-        TMainForm form(frame, fClock);
-        form.StartUp();
-        const QStringList lines = form.Schedule()->Alarms().Lines();
+        StartForm(dir.path());
+        const QStringList lines = fForm->Schedule()->Alarms().Lines();
         QCOMPARE(lines.size(), 4);
         QCOMPARE(ReadLineSound(lines.at(0)), QStringLiteral("Flute"));
         QCOMPARE(ReadLineSound(lines.at(1)), QString());
@@ -249,10 +210,8 @@ private slots:
 
     void theListFollowsTheStoredOrder()
     {
-        fForm.reset();
-        QVERIFY(fFrame->AppIni.WriteInteger(QStringLiteral("ArrangeBy"), 3));
-        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
-        fForm->StartUp();
+        QVERIFY(fFrame->AppIni.Write(Setting::ArrangeBy, 3));
+        StartForm(fDir->path());
         QStringList labels;
         for (const QString& line : fForm->Schedule()->Alarms().Lines())
             labels << ReadLineLabel(line);
@@ -266,13 +225,8 @@ private slots:
         fForm->actEnable->trigger();
         const QStringList lines = fForm->Schedule()->Alarms().Lines();
         fForm->SaveState();
-        fForm.reset();
-
-        TAppFrame frame;
-        frame.Initialize(fDir->path());
-        TMainForm again(frame, fClock);
-        again.StartUp();
-        QCOMPARE(again.Schedule()->Alarms().Lines(), lines);
+        StartForm(fDir->path());
+        QCOMPARE(fForm->Schedule()->Alarms().Lines(), lines);
     }
 };
 

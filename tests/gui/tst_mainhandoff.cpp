@@ -1,13 +1,11 @@
+#include "FakePlatform.h"
 #include "MainFormTestSupport.h"
-#include "TestSupport.h"
 #include "alarms/AlarmLine.h"
 #include "app/AppFrame.h"
 #include "app/Handoff.h"
 #include "firing/Wakeup.h"
-#include "platform/Display.h"
-#include "platform/InstanceChannel.h"
+#include "platform/InstanceChannelLinux.h"
 #include "ui/Main.h"
-#include "ui/VelMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,35 +17,17 @@
 
 namespace {
 
-// Closes the program's messages as a user would: a machine without a sound output warns at
-// start, and the warning must not hold up the test.
-class TMessageCloser : public QObject
-{
-public:
-    TMessageCloser()
-    {
-        connect(&fPoll, &QTimer::timeout, this, [] {
-            if (auto* message = qobject_cast<TVelMessageForm*>(QApplication::activeModalWidget()))
-                message->reject();
-        });
-        fPoll.start(10);
-    }
-
-private:
-    QTimer fPoll;
-};
-
 // One instance of the program inside the test: its own folder and settings, its main window,
 // and the channel of the executable path it pretends to run from.
 struct TInstance
 {
-    explicit TInstance(const QString& executablePath)
+    /// The channel comes from the hub of the executable, or is the real one of that path.
+    explicit TInstance(std::unique_ptr<InstanceChannel> channel)
+        : Channel(std::move(channel)), Platform(Channel.get())
     {
-        TestClock.SetLocal(Clock().Now());
         Frame.Initialize(Dir.path());
-        Channel = CreateInstanceChannel(executablePath);
-        Wakeup = MakeForm<TWakeupForm>(TestClock, Display);
-        Form = std::make_unique<TMainForm>(Frame, TestClock, Channel.get());
+        Wakeup = MakeForm<TWakeupForm>(Platform.Clock, Platform.Screen);
+        Form = std::make_unique<TMainForm>(Frame, Platform.Platform);
         Form->SetWakeupForm(Wakeup.get());
     }
     ~TInstance()
@@ -60,8 +40,6 @@ struct TInstance
     {
         TAlarmRecord alarm;
         alarm.Label = QStringLiteral("Wake up");
-        alarm.VolumeOn = false;
-        alarm.MonitorOn = false;
         Wakeup->ShowAlarm(EncodeAlarmLine(alarm));
     }
     QString IniValue(const QString& key) const
@@ -71,9 +49,8 @@ struct TInstance
 
     QTemporaryDir Dir;
     TAppFrame Frame;
-    TSettableClock TestClock;
-    TNoDisplayServer Display;
     std::unique_ptr<InstanceChannel> Channel;
+    TFakePlatform Platform;
     std::unique_ptr<TWakeupForm> Wakeup;
     std::unique_ptr<TMainForm> Form;
 };
@@ -88,13 +65,7 @@ class TestMainHandoff : public QObject
     Q_OBJECT
 
     QTemporaryDir fRuntime;
-    TMessageCloser fMessageCloser;
-    int fExecutables = 0;
-
-    QString NextExecutable()
-    {
-        return QStringLiteral("/opt/dawnbell-%1/dawnbell").arg(++fExecutables);
-    }
+    TFakeInstanceHub fHub;
 
 private slots:
     void initTestCase()
@@ -132,7 +103,7 @@ private slots:
         QFETCH(THandoffMessage, message);
         QFETCH(bool, shown);
         QFETCH(bool, added);
-        TInstance instance(NextExecutable());
+        TInstance instance(fHub.CreateChannel());
         instance.PresentAlarm();
         QVERIFY(instance.Wakeup->AlarmActive);
         QSignalSpy addCommand(instance.Form->actAdd, &QAction::triggered);
@@ -147,25 +118,21 @@ private slots:
 
     void addAlarmBringsTheEditorToTheFrontSoonAfter()
     {
-        TInstance instance(NextExecutable());
+        TInstance instance(fHub.CreateChannel());
         QDialog editor;
         instance.Form->AlarmForm = &editor;
         instance.Form->show();
         editor.show();
-        // A start-up warning may take the focus for a moment; the main window takes it back.
-        QTRY_VERIFY([&] {
-            if (!QApplication::activeModalWidget())
-                instance.Form->activateWindow();
-            return QApplication::activeWindow() == instance.Form.get();
-        }());
+        instance.Form->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), instance.Form.get());
         instance.Form->aeMainMessage(PostedHandoffMessage(WM_INSTANCE_ADDALARM));
         QTRY_COMPARE(QApplication::activeWindow(), &editor);
     }
 
     void messagesArriveFromAnotherProcessOverTheChannel()
     {
-        const QString executable = NextExecutable();
-        TInstance instance(executable);
+        const QString executable = QStringLiteral("/opt/dawnbell/dawnbell");
+        TInstance instance(CreateInstanceChannel(executable));
         QVERIFY(instance.Channel->Listening());
         QVERIFY(
             CreateInstanceChannel(executable)->Send(PostedHandoffMessage(WM_INSTANCE_SHOW), false));
@@ -176,7 +143,7 @@ private slots:
 
     void closeSavesTheState()
     {
-        TInstance instance(NextExecutable());
+        TInstance instance(fHub.CreateChannel());
         QCOMPARE(instance.IniValue(QStringLiteral("TMainFormLeft")), QStringLiteral("(none)"));
         instance.Form->aeMainMessage(PostedHandoffMessage(WM_INSTANCE_CLOSE));
         QVERIFY(instance.IniValue(QStringLiteral("TMainFormLeft")) != QStringLiteral("(none)"));
@@ -185,9 +152,8 @@ private slots:
 
     void ofTwoStartedTogetherTheOneWithoutTheChannelGivesWay()
     {
-        const QString executable = NextExecutable();
-        TInstance first(executable);
-        TInstance twin(executable);
+        TInstance first(fHub.CreateChannel());
+        TInstance twin(fHub.CreateChannel());
         QVERIFY(first.Channel->Listening());
         QVERIFY(!twin.Channel->Listening());
         first.Form->StartUp();

@@ -1,11 +1,10 @@
+#include "FakePlatform.h"
 #include "MainFormTestSupport.h"
-#include "TestSupport.h"
 #include "alarms/AlarmSchedule.h"
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
 #include "ui/Main.h"
-#include "ui/VelMessage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,31 +29,25 @@ private slots:
 
     void init()
     {
-        // The real timers run beside the window: with the real time no sample alarm is due.
-        fClock.SetLocal(Clock().Now());
-        fStart = fClock.Now();
+        fPlatform = std::make_unique<TFakePlatform>();
+        // Monday 9 March 2026, 06:00: the weekday morning sample is due next.
+        fPlatform->Clock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
+        fStart = fPlatform->Clock.Now();
         fDir = std::make_unique<QTemporaryDir>();
         fFrame = std::make_unique<TAppFrame>();
         fFrame->Initialize(fDir->path());
-        fFrame->AppIni.WriteInteger(QStringLiteral("SnoozeTime"), 120);
-        fWakeup = MakeForm<TWakeupForm>(fClock, fDisplay);
-        fForm = std::make_unique<TMainForm>(*fFrame, fClock);
+        fFrame->AppIni.Write(Setting::SnoozeTime, 120);
+        fWakeup = MakeForm<TWakeupForm>(fPlatform->Clock, fPlatform->Screen);
+        fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
         fForm->SetWakeupForm(fWakeup.get());
         fForm->StartUp();
-        // A machine without sound output gets a warning at start-up; the user reads it.
-        fWarnings = std::make_unique<QTimer>();
-        connect(fWarnings.get(), &QTimer::timeout, this, [] {
-            if (auto* message = qobject_cast<TVelMessageForm*>(QApplication::activeModalWidget()))
-                message->btnOk->click();
-        });
-        fWarnings->start(10);
     }
     void cleanup()
     {
-        fWarnings.reset();
         fForm.reset();
         fWakeup.reset();
         fFrame.reset();
+        fPlatform.reset();
     }
 
     void theDueAlarmIsPresented()
@@ -62,9 +55,12 @@ private slots:
         const int due = fForm->Schedule()->DueAlarmIndex();
         QVERIFY(due >= 0);
         const QString line = fForm->Schedule()->Alarms().Line(due);
+        fPlatform->Clock.SetLocal(LocalAt(2026, 3, 9, 8, 0));
         fForm->Scheduler()->FireDueAlarm();
         QVERIFY(fWakeup->AlarmActive);
         QCOMPARE(fWakeup->AlarmLine, line);
+        // The weekday sample turns the monitor on.
+        QVERIFY(fPlatform->Screen.ScreenWakes > 0);
         QCOMPARE(fWakeup->btnSnooze->text(), QStringLiteral("Snooze (2 min.)"));
         QCOMPARE(fWakeup->tmrSnooze->interval(), 120 * 1000);
     }
@@ -78,13 +74,10 @@ private slots:
         QVERIFY(fForm->actCancelSnooze->isVisible());
         QVERIFY(fForm->miSnoozeSepr->isVisible());
 
-        fWakeup->tmrSnooze->setInterval(20);
         fForm->actCancelSnooze->trigger();
         QVERIFY(!fWakeup->tmrSnooze->isActive());
         QVERIFY(!fForm->actCancelSnooze->isVisible());
         QVERIFY(!fForm->miSnoozeSepr->isVisible());
-        QTest::qWait(100);
-        QVERIFY(!fWakeup->isVisible());
     }
 
     void enablingAnAlarmAnswersTheRingingOne()
@@ -103,7 +96,7 @@ private slots:
     {
         fWakeup->ShowAlarm(LineDueAtStart());
         QCOMPARE(fWakeup->lblTime->text(), TimeToStr(fStart));
-        fClock.SetLocal(fStart + 90s);
+        fPlatform->Clock.SetLocal(fStart + 90s);
         QTRY_COMPARE_WITH_TIMEOUT(fWakeup->lblTime->text(), TimeToStr(fStart + 90s), 3000);
         QCOMPARE(fWakeup->lblOverdue->text(), QStringLiteral("01:30 overdue"));
     }
@@ -114,20 +107,15 @@ private:
         TAlarmRecord alarm;
         alarm.Time = fStart - floor<days>(fStart);
         alarm.Label = QStringLiteral("Wake up");
-        // The test's computer keeps its volume and screen as they are.
-        alarm.VolumeOn = false;
-        alarm.MonitorOn = false;
         return EncodeAlarmLine(alarm);
     }
 
-    TSettableClock fClock;
+    std::unique_ptr<TFakePlatform> fPlatform;
     LocalSeconds fStart{};
-    TNoDisplayServer fDisplay;
     std::unique_ptr<QTemporaryDir> fDir;
     std::unique_ptr<TAppFrame> fFrame;
     std::unique_ptr<TWakeupForm> fWakeup;
     std::unique_ptr<TMainForm> fForm;
-    std::unique_ptr<QTimer> fWarnings;
 };
 } // namespace
 

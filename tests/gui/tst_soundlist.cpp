@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "firing/SoundCatalogue.h"
 #include "firing/SoundList.h"
 #include "lang/VelLanguages.h"
+#include "sound/SoundCatalogue.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
+#include "forms/VelForms.h"
 #include "lang/VelLanguages.h"
-#include "ui/VelForms.h"
 
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
 /// A form that counts its translations and its resizes.
-class TCountingForm : public TVelForm
+class TCountingForm : public TVelDialog
 {
 public:
     TCountingForm()
@@ -22,7 +22,7 @@ public:
     void resizeEvent(QResizeEvent* event) override
     {
         ++Resizes;
-        TVelForm::resizeEvent(event);
+        TVelDialog::resizeEvent(event);
     }
 
     QPushButton* btnLast;

@@ -1,6 +1,6 @@
 #include "app/AppIniClass.h"
-#include "ui/FormPlacement.h"
-#include "ui/VelLibWindows.h"
+#include "forms/FormPlacement.h"
+#include "forms/VelLibWindows.h"
 
 #include <QScreen>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/AppIniClass.h"
-#include "ui/VelMessage.h"
+#include "forms/VelMessage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -51,9 +51,8 @@ private slots:
         QVERIFY(fDir.isValid());
         fIni = std::make_unique<TAppIni>();
         fIni->SetFileName(fDir.filePath(QStringLiteral("Data%1.ini").arg(++fRun)));
-        SetMessageSettings(fIni.get());
+        fDialogs = std::make_unique<TVelDialogs>(fIni.get());
     }
-    void cleanup() { SetMessageSettings(nullptr); }
 
     void RememberedQuestionIsNotAskedAgain()
     {
@@ -62,8 +61,8 @@ private slots:
                 form->chkNeverAsk->setChecked(true);
                 form->btnCancel->click();
             });
-            QCOMPARE(Confirm(QStringLiteral("Delete the selected alarm?"),
-                             QStringLiteral("Delete rows")),
+            QCOMPARE(fDialogs->Confirm(QStringLiteral("Delete the selected alarm?"),
+                                       QStringLiteral("Delete rows")),
                      false);
             QCOMPARE(cancelAndRemember.Shown, 1);
         }
@@ -72,11 +71,13 @@ private slots:
         // The key is compared without regard to case, also after a fresh read of the file.
         TAppIni reread;
         reread.SetFileName(fIni->FileName());
-        SetMessageSettings(&reread);
+        TVelDialogs rereadDialogs(&reread);
         TDialogAnswerer answer([](TVelMessageForm* form) { form->btnCancel->click(); });
-        QCOMPARE(Confirm(QStringLiteral("Delete 3 alarms?"), QStringLiteral("DELETE ROWS")), true);
+        QCOMPARE(rereadDialogs.Confirm(QStringLiteral("Delete 3 alarms?"),
+                                       QStringLiteral("DELETE ROWS")),
+                 true);
         QCOMPARE(answer.Shown, 0);
-        QCOMPARE(Confirm(QStringLiteral("Other question")), false);
+        QCOMPARE(rereadDialogs.Confirm(QStringLiteral("Other question"), QString()), false);
         QCOMPARE(answer.Shown, 1);
     }
 
@@ -89,8 +90,8 @@ private slots:
                          QRect(ScaleValue(386), ScaleValue(84), ScaleValue(75), ScaleValue(25)));
                 form->btnOk->click();
             });
-            ShowWarning(QStringLiteral("The sound device is missing."));
-            ShowWarning(QStringLiteral("The sound device is missing."));
+            fDialogs->ShowWarning(QStringLiteral("The sound device is missing."));
+            fDialogs->ShowWarning(QStringLiteral("The sound device is missing."));
             QCOMPARE(ok.Shown, 2);
         }
         QVERIFY(fIni->ReadList(QStringLiteral("ExceptMessage")).isEmpty());
@@ -99,11 +100,32 @@ private slots:
             form->chkNeverAsk->setChecked(true);
             QTest::keyClick(form, Qt::Key_Escape);
         });
-        ShowError(QStringLiteral("The sound device is missing."));
-        ShowWarning(QStringLiteral("the sound device is missing."));
+        fDialogs->ShowError(QStringLiteral("The sound device is missing."));
+        fDialogs->ShowWarning(QStringLiteral("the sound device is missing."));
         QCOMPARE(remember.Shown, 1);
         QCOMPARE(fIni->ReadList(QStringLiteral("ExceptMessage")),
                  QStringList{"The sound device is missing."});
+    }
+
+    // A message of several lines is remembered whole, across a fresh read of the settings.
+    void AMessageOfSeveralLinesIsRememberedWhole()
+    {
+        const QString text = QStringLiteral("No sound output.\r\nError: code 3");
+        {
+            TDialogAnswerer remember([](TVelMessageForm* form) {
+                form->chkNeverAsk->setChecked(true);
+                form->btnOk->click();
+            });
+            fDialogs->ShowWarning(text);
+        }
+        TAppIni reread;
+        reread.SetFileName(fIni->FileName());
+        TVelDialogs rereadDialogs(&reread);
+        TDialogAnswerer answer([](TVelMessageForm* form) { form->btnOk->click(); });
+        rereadDialogs.ShowWarning(text);
+        QCOMPARE(answer.Shown, 0);
+        rereadDialogs.ShowWarning(QStringLiteral("No sound output."));
+        QCOMPARE(answer.Shown, 1);
     }
 
     void OkPressesItselfAfterTheCountdown()
@@ -115,7 +137,7 @@ private slots:
                     [form, &captions] { captions << form->btnOk->text(); });
             form->tmrOk->setInterval(2);
         });
-        QCOMPARE(Confirm(QStringLiteral("Nobody answers this")), true);
+        QCOMPARE(fDialogs->Confirm(QStringLiteral("Nobody answers this"), QString()), true);
         QCOMPARE(wait.Shown, 1);
         QCOMPARE(captions.size(), 60);
         QCOMPARE(captions.first(), QStringLiteral("OK (59)"));
@@ -167,7 +189,7 @@ private slots:
             QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             form->btnOk->click();
         });
-        ShowWarning(QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
+        fDialogs->ShowWarning(QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
         QCOMPARE(look.Shown, 1);
         QCOMPARE(shown, QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
         QVERIFY2(centreOffset.manhattanLength() <= 2,
@@ -180,6 +202,7 @@ private slots:
 private:
     QTemporaryDir fDir;
     std::unique_ptr<TAppIni> fIni;
+    std::unique_ptr<TVelDialogs> fDialogs;
     int fRun = 0;
 };
 } // namespace

@@ -252,8 +252,20 @@ private slots:
         if (overdue.isEmpty())
             return;
         QCOMPARE(fForm->lblOverdue->text(), overdue);
-        QCOMPARE(fForm->lblOverdue->palette().color(QPalette::WindowText),
-                 AlertTextColor(fForm->palette().color(QPalette::Base)));
+        // The note is drawn in the alert colour: its darkest pixels are that red.
+        const QImage drawn = fForm->lblOverdue->grab().toImage();
+        const QColor alert = AlertTextColor(fForm->palette().color(QPalette::Base));
+        QColor darkest = Qt::white;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (const QColor pixel = drawn.pixelColor(x, y);
+                    pixel.lightness() < darkest.lightness())
+                    darkest = pixel;
+        QVERIFY2(qAbs(darkest.red() - alert.red()) < 40 &&
+                     qAbs(darkest.green() - alert.green()) < 40 &&
+                     qAbs(darkest.blue() - alert.blue()) < 40,
+                 qPrintable(darkest.name() + QStringLiteral(" drawn, ") + alert.name() +
+                            QStringLiteral(" meant")));
     }
 
     void OverdueAppearsWhileShown()
@@ -402,8 +414,14 @@ private slots:
 
         fForm->btnOK->click();
         fLastResume = Due - 10s;
+        fCalls.clear();
         fForm->ShowAlarm(Line({.VolumeOn = true}));
         QCOMPARE(fDisplay->Nudges, 1);
+        // The sound and its volume wait for the output to come back, without holding up the window.
+        QVERIFY(fForm->isVisible());
+        QVERIFY(!fCalls.contains(QStringLiteral("SaveSystemVolume")));
+        QTRY_COMPARE(fCalls.mid(2, 4), QStringList({"SaveSystemVolume", "SetMute 0", "SetVolume 70",
+                                                    "PlaySound Classic 1 1 0"}));
     }
 
     void FocusReturnsToTheWindowThatHadIt()

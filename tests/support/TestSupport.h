@@ -51,7 +51,7 @@ private:
 /// Fills the file system that holds the file with it until the file system is full.
 void FillDisk(const QString& fileName);
 
-#include "platform/WaitableTimer.h"
+#include "alarms/WaitableTimer.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -2,6 +2,7 @@
 #include "alarms/AlarmSchedule.h"
 #include "alarms/AlarmSort.h"
 #include "alarms/AlarmTexts.h"
+#include "app/AlarmListStorage.h"
 #include "app/AppIniClass.h"
 
 #include <QLocale>
@@ -133,7 +134,8 @@ private slots:
         fIni->SetFileName(fDir->filePath(QStringLiteral("Data.ini")));
         fAlarmTimer.Armed.clear();
         fWakeTimer.Armed.clear();
-        fSchedule = std::make_unique<TAlarmSchedule>(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
+        fSchedule = std::make_unique<TAlarmSchedule>(AlarmListSaver(*fIni), fClock, fAlarmTimer,
+                                                     fWakeTimer);
     }
     void cleanup()
     {

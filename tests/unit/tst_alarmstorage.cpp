@@ -58,7 +58,8 @@ private slots:
         fIni = std::make_unique<TAppIni>();
         fIni->SetFileName(PathOf(QStringLiteral("Data.ini")));
         fClock.SetLocal(LocalAt(2026, 3, 9, 6, 0));
-        fSchedule = std::make_unique<TAlarmSchedule>(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
+        fSchedule = std::make_unique<TAlarmSchedule>(AlarmListSaver(*fIni), fClock, fAlarmTimer,
+                                                     fWakeTimer);
     }
     void cleanup() { fSchedule.reset(); }
 
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(fSchedule->DueAlarmIndex(), 0);
 
         // The second start finds the mark and the list.
-        TAlarmSchedule again(fIni.get(), fClock, fAlarmTimer, fWakeTimer);
+        TAlarmSchedule again(AlarmListSaver(*fIni), fClock, fAlarmTimer, fWakeTimer);
         QVERIFY(!LoadAlarmsAtStartUp(again, *fIni, 50, always));
         QCOMPARE(again.Alarms().Lines(), fSchedule->Alarms().Lines());
     }
@@ -284,7 +285,7 @@ private slots:
     {
         TAppIni unwritable;
         unwritable.SetFileName(PathOf(QStringLiteral("no/folder/Data.ini")));
-        TAlarmSchedule schedule(&unwritable, fClock, fAlarmTimer, fWakeTimer);
+        TAlarmSchedule schedule(AlarmListSaver(unwritable), fClock, fAlarmTimer, fWakeTimer);
         QVERIFY(
             !LoadAlarmsAtStartUp(schedule, unwritable, 50, [](const QString&) { return true; }));
         QCOMPARE(schedule.Alarms().Count(), 0);

@@ -333,6 +333,21 @@ private slots:
         QCOMPARE(reread.ReadList(QStringLiteral("Alarms")).size(), 200);
     }
 
+    // The file keeps one value per line: a line break in a value can neither cut it short nor
+    // slip a key of its own into the file.
+    void aValueWithLineBreaksStaysOneLine()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QVERIFY(ini.WriteString(QStringLiteral("Note"),
+                                QStringLiteral("one\r\ntwo\nthree\rAlarmsListCount=99")));
+        QCOMPARE(ReadFileBytes(IniPath()),
+                 QByteArray("\xEF\xBB\xBF[Main]\r\nNote=one||two||three||AlarmsListCount=99\r\n"));
+        TAppIni reread;
+        reread.SetFileName(IniPath());
+        QVERIFY(!reread.ValueExists(QStringLiteral("AlarmsListCount")));
+    }
+
     void deleteReachesTheFileWithTheNextWrite()
     {
         TAppIni ini;

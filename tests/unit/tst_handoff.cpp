@@ -1,6 +1,6 @@
 #include "app/AppFrame.h"
 #include "app/Handoff.h"
-#include "platform/InstanceChannel.h"
+#include "app/InstanceChannel.h"
 #include "support/VelLib.h"
 
 #include <QTest>

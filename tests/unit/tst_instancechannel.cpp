@@ -1,5 +1,5 @@
 #include "SocketClient.h"
-#include "platform/InstanceChannel.h"
+#include "platform/InstanceChannelLinux.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "alarms/AlarmSchedule.h"
 #include "alarms/NextOccurrence.h"
 #include "alarms/Scheduler.h"
+#include "platform/WaitableTimerLinux.h"
 #include "support/VelLibLog.h"
 
 #include <QElapsedTimer>
@@ -161,7 +162,7 @@ private slots:
         clock.SetLocal(LocalAt(2026, 3, 10, 6, 0));
         TFakeWaitableTimer alarmTimer;
         TFakeWaitableTimer wakeTimer;
-        TAlarmSchedule schedule(nullptr, clock, alarmTimer, wakeTimer);
+        TAlarmSchedule schedule({}, clock, alarmTimer, wakeTimer);
         TScheduler scheduler(schedule, alarmTimer, wakeTimer);
         schedule.Alarms().Append(
             EncodeAlarmLine(AlarmAt(LocalAt(2026, 3, 10, 7, 0), rkDaily, QStringLiteral("Daily"))));
@@ -194,7 +195,7 @@ private slots:
         clock.SetLocal(LocalAt(2026, 3, 10, 7, 0));
         TFakeWaitableTimer alarmTimer;
         TFakeWaitableTimer wakeTimer;
-        TAlarmSchedule schedule(nullptr, clock, alarmTimer, wakeTimer);
+        TAlarmSchedule schedule({}, clock, alarmTimer, wakeTimer);
         TScheduler scheduler(schedule, alarmTimer, wakeTimer);
         schedule.Alarms().Append(EncodeAlarmLine(
             AlarmAt(LocalAt(2026, 3, 10, 7, 0, 1), rkOneTime, QStringLiteral("Once"))));
@@ -218,7 +219,7 @@ private slots:
         TSettableClock clock;
         TFakeWaitableTimer alarmTimer;
         TFakeWaitableTimer wakeTimer;
-        TAlarmSchedule schedule(nullptr, clock, alarmTimer, wakeTimer);
+        TAlarmSchedule schedule({}, clock, alarmTimer, wakeTimer);
         TScheduler scheduler(schedule, alarmTimer, wakeTimer);
         QCOMPARE(scheduler.LastResumeTime(), LocalSeconds{});
         clock.SetLocal(LocalAt(2026, 12, 24, 6, 59, 58));

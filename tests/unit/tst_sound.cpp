@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "firing/Sound.h"
-#include "firing/SoundCatalogue.h"
 #include "lang/VelLanguages.h"
+#include "sound/Sound.h"
+#include "sound/SoundCatalogue.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QString, text);
-        QCOMPARE(BassErrorText(code), text);
+        QCOMPARE(AudioErrorText(code), text);
     }
 
     void audioFiles_data()

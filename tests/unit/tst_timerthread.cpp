@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "alarms/TimerThread.h"
-#include "platform/WaitableTimer.h"
+#include "platform/WaitableTimerLinux.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/WaitableTimer.h"
+#include "platform/WaitableTimerLinux.h"
 
 #include <QProcess>
 #include <QRegularExpression>

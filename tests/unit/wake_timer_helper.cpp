@@ -1,6 +1,6 @@
 // Arms a wake-capable timer one whole second ahead, waits for it and prints what happened, so
 // that a test can see the timer fall back when the user may not wake the computer.
-#include "platform/WaitableTimer.h"
+#include "platform/WaitableTimerLinux.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+/// What the desktop offers around the program: opening things, packaging and appearance.
+class Desktop
+{
+public:
+    Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    virtual ~Desktop() = default;
+
+    /// Opens a file, folder, URL or program as the desktop does; an executable file is started
+    /// detached. The outcome is not reported.
+    virtual void ShellOpen(const QString& target) = 0;
+    /// @return whether the program runs from a sandboxed package (Flatpak)
+    virtual bool StorePackaged() const = 0;
+    /// @return false only when the desktop states that it prefers dark applications
+    virtual bool SystemUsesLightTheme() const = 0;
+    /// @return whether the desktop asks for a high-contrast look
+    virtual bool SystemUsesHighContrast() const = 0;
+};

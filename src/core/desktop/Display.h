@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+/// The screen and its windows as an alarm needs them: waking a dark screen, and handing the
+/// focus back to the window that had it before the alarm appeared. Named after the display
+/// server it talks to, since Xlib already claims the name "Display".
+class DisplayServer
+{
+public:
+    /// A native window: the X11 window id; 0 is no window.
+    using WindowId = quint64;
+
+    DisplayServer() = default;
+    DisplayServer(const DisplayServer&) = delete;
+    DisplayServer& operator=(const DisplayServer&) = delete;
+    virtual ~DisplayServer() = default;
+
+    /// Wakes the screen: tells the screen saver that the user is active and switches the monitor
+    /// on where the display server allows it. Failures are ignored.
+    virtual void WakeScreen() = 0;
+    /// Moves the pointer by nothing, which counts as input for the screen saver.
+    virtual void NudgePointer() = 0;
+    /// @return the active window (the window manager's, else the one with the input focus), or 0
+    /// when there is none or the platform does not tell
+    virtual WindowId ActiveWindow() const = 0;
+    /// Makes the window the active one, through the window manager when one runs; nothing for 0
+    /// or a window that no longer exists.
+    virtual void ActivateWindow(WindowId window) = 0;
+};

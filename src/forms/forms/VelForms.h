@@ -1,0 +1,60 @@
+#pragma once
+
+#include "forms/VelLibWindows.h"
+
+#include <QDialog>
+#include <QFontDatabase>
+#include <QString>
+#include <memory>
+#include <utility>
+
+class QAbstractButton;
+
+/// What every window of the program shares, whatever kind of window it is. Each form puts its
+/// texts in the current language in ApplyLanguage, which runs once after construction (create
+/// forms with MakeForm) and again after every language switch.
+class TVelForm
+{
+public:
+    /// window is the form itself, as the widget it also is.
+    explicit TVelForm(QWidget& window) : fWindow(window) {}
+    TVelForm(const TVelForm&) = delete;
+    TVelForm& operator=(const TVelForm&) = delete;
+    virtual ~TVelForm() = default;
+
+    /// Sets every caption of the form in the current language; safe to run any number of times.
+    /// The base picks a font family that can show the current language; overrides call it first.
+    virtual void ApplyLanguage();
+
+    /// Makes the client area end the scaled margins below and to the right of the button; a
+    /// form already of that size is left untouched, so resize handlers may call it freely.
+    void FitClientToButton(const QAbstractButton* button, int bottomMargin, int rightMargin);
+
+private:
+    QWidget& fWindow;
+};
+
+/// A form that is a dialog: it is shown for a while and answered (Enter, Esc).
+class TVelDialog : public QDialog, public TVelForm
+{
+    Q_OBJECT
+
+public:
+    explicit TVelDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+};
+
+/// Creates a form and translates it. A virtual call in a base constructor cannot reach the
+/// derived class, so the translation runs here, once the whole form exists.
+template <class TForm, class... TArgs> std::unique_ptr<TForm> MakeForm(TArgs&&... args)
+{
+    auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
+    form->ApplyLanguage();
+    return form;
+}
+
+/// @return the writing system a language needs beyond Latin: Japanese for "ja", traditional
+/// Chinese for "zh-TW", "zh-HK" and "zh-Hant", simplified Chinese for other "zh"; else Any
+QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode);
+/// @return the family of the desktop's general font when it covers the writing system, else
+/// the first installed family that does; the general font when none does
+QString FontFamilyForWritingSystem(QFontDatabase::WritingSystem system);

@@ -1,0 +1,171 @@
+#include "platform/DisplayLinux.h"
+
+#include "support/VelLibLog.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+#include <optional>
+
+namespace {
+struct TXDisplayClose
+{
+    void operator()(::Display* display) const { XCloseDisplay(display); }
+};
+using TXDisplayHandle = std::unique_ptr<::Display, TXDisplayClose>;
+
+struct TXFree
+{
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+using TXData = std::unique_ptr<unsigned char, TXFree>;
+
+/// Turns X protocol errors into a flag for the lifetime of the trap: a window that vanished
+/// between asking and acting must not end the program through Xlib's default handler.
+class TXErrorTrap
+{
+public:
+    explicit TXErrorTrap(::Display* display) : fDisplay(display)
+    {
+        XSync(fDisplay, False);
+        sFailed = false;
+        fPrevious = XSetErrorHandler(&TXErrorTrap::Handle);
+    }
+    ~TXErrorTrap()
+    {
+        XSync(fDisplay, False);
+        XSetErrorHandler(fPrevious);
+    }
+    TXErrorTrap(const TXErrorTrap&) = delete;
+    TXErrorTrap& operator=(const TXErrorTrap&) = delete;
+
+    bool Failed()
+    {
+        XSync(fDisplay, False);
+        return sFailed;
+    }
+
+private:
+    static int Handle(::Display*, XErrorEvent*)
+    {
+        sFailed = true;
+        return 0;
+    }
+
+    static inline bool sFailed = false;
+    ::Display* fDisplay;
+    XErrorHandler fPrevious = nullptr;
+};
+
+class TDisplayServerLinux final : public DisplayServer
+{
+public:
+    explicit TDisplayServerLinux(TXDisplayHandle x) : fX(std::move(x)) {}
+
+    void WakeScreen() override
+    {
+        // Desktops that lock or blank the screen listen under one of these names; no reply is
+        // awaited, so a desktop without a screen saver costs nothing.
+        for (const char* saver : {"freedesktop", "gnome"}) {
+            const QString name = QStringLiteral("org.%1.ScreenSaver").arg(QLatin1String(saver));
+            const QString path = QStringLiteral("/org/%1/ScreenSaver").arg(QLatin1String(saver));
+            QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                name, path, name, QStringLiteral("SimulateUserActivity")));
+        }
+        if (!fX)
+            return;
+        XResetScreenSaver(fX.get());
+        int eventBase = 0;
+        int errorBase = 0;
+        if (DPMSQueryExtension(fX.get(), &eventBase, &errorBase) && DPMSCapable(fX.get()))
+            DPMSForceLevel(fX.get(), DPMSModeOn);
+        XFlush(fX.get());
+    }
+
+    void NudgePointer() override
+    {
+        if (!fX)
+            return;
+        XWarpPointer(fX.get(), None, None, 0, 0, 0, 0, 0, 0);
+        XResetScreenSaver(fX.get());
+        XFlush(fX.get());
+    }
+
+    WindowId ActiveWindow() const override
+    {
+        if (!fX)
+            return 0;
+        if (const auto active = ReadRootWindowProperty("_NET_ACTIVE_WINDOW"))
+            return *active;
+        // Without a window manager the window with the input focus is the active one.
+        Window focus = None;
+        int revertTo = 0;
+        XGetInputFocus(fX.get(), &focus, &revertTo);
+        return focus == None || focus == PointerRoot ? 0 : focus;
+    }
+
+    void ActivateWindow(WindowId window) override
+    {
+        if (!fX || window == 0)
+            return;
+        TXErrorTrap trap(fX.get());
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(fX.get(), window, &attributes) || trap.Failed())
+            return;
+        if (ReadRootWindowProperty("_NET_SUPPORTING_WM_CHECK")) {
+            // Source 2 marks a request on the user's behalf, which window managers honour.
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(fX.get(), "_NET_ACTIVE_WINDOW", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 2;
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(fX.get(), DefaultRootWindow(fX.get()), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        } else if (attributes.map_state == IsViewable) {
+            XRaiseWindow(fX.get(), window);
+            XSetInputFocus(fX.get(), window, RevertToParent, CurrentTime);
+        }
+        if (trap.Failed())
+            WriteLog(QStringLiteral("Could not activate window %1").arg(window));
+    }
+
+private:
+    /// @return the window a property of the root window names; nothing when it is absent
+    std::optional<Window> ReadRootWindowProperty(const char* name) const
+    {
+        const Atom property = XInternAtom(fX.get(), name, True);
+        if (property == None)
+            return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long rest = 0;
+        unsigned char* raw = nullptr;
+        const int status =
+            XGetWindowProperty(fX.get(), DefaultRootWindow(fX.get()), property, 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &rest, &raw);
+        const TXData data(raw);
+        if (status != Success || type != XA_WINDOW || format != 32 || count != 1)
+            return std::nullopt;
+        return *reinterpret_cast<const Window*>(data.get());
+    }
+
+    TXDisplayHandle fX;
+};
+} // namespace
+
+std::unique_ptr<DisplayServer> CreateDisplayServer()
+{
+    TXDisplayHandle x;
+    if (QGuiApplication::platformName() == u"xcb") {
+        x.reset(XOpenDisplay(nullptr));
+        if (!x)
+            WriteLog(QStringLiteral("Could not open the X display for the screen controls"));
+    }
+    return std::make_unique<TDisplayServerLinux>(std::move(x));
+}

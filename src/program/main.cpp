@@ -1,0 +1,133 @@
+// The program's entry and its one composition root: every object that talks to the system is
+// made here, once, and handed to the windows as the interface they know.
+#include "ui/Main.h"
+
+#include "alarms/Scheduler.h"
+#include "app/AppFrame.h"
+#include "app/Handoff.h"
+#include "firing/Wakeup.h"
+#include "forms/VelMessage.h"
+#include "lang/VelLanguages.h"
+#include "platform/AudioStreamLinux.h"
+#include "platform/BeepLinux.h"
+#include "platform/ClockWatch.h"
+#include "platform/DesktopLinux.h"
+#include "platform/DisplayLinux.h"
+#include "platform/InstanceChannelLinux.h"
+#include "platform/ResumeWatch.h"
+#include "platform/SessionEnd.h"
+#include "platform/SystemVolumeLinux.h"
+#include "platform/WaitableTimerLinux.h"
+#include "support/Clock.h"
+#include "support/VelLib.h"
+#include "support/VelLibLog.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QIcon>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// Qt's own diagnostics are for support cases: they go to the DEBUG log, never to the user's
+// terminal.
+void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        WriteLog(QStringLiteral("Qt: ") + message);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The log starts before the application object, so that nothing Qt says while it starts
+    // reaches the terminal.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    TAppFrame frame;
+    frame.Initialize(executablePath.section(u'/', 0, -2));
+    InitLog(frame.ExeFolder, FindCmdLineSwitch(arguments, QStringLiteral("DEBUG")));
+    qInstallMessageHandler(LogQtMessage);
+    ReadHandoffSwitches(frame, arguments);
+
+    // A second start hands its command to the running instance and ends before it opens
+    // anything of its own, as does "CLOSE" when nothing runs.
+    const std::unique_ptr<InstanceChannel> instances = CreateInstanceChannel(executablePath);
+    if (FindRunningInstances(frame, *instances, false) || frame.Closing)
+        return 0;
+
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(dawnbell);
+    QApplication::setApplicationName(ProductName());
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    LogSystemInfo(screen ? screen->size() : QSize());
+
+    // Without its timers the program cannot ring: the only failure that ends the start.
+    const std::unique_ptr<WaitableTimer> alarmTimer = CreateWaitableTimer(ProductName());
+    const std::unique_ptr<WaitableTimer> wakeTimer =
+        CreateWaitableTimer(ProductName() + QStringLiteral(" Wakeup"));
+    if (!alarmTimer || !wakeTimer) {
+        ShowSystemError(Lang().Translate(37, QStringLiteral("Timer is not created!")));
+        return 1;
+    }
+
+    const Clock clock;
+    GstAudioOutput audio;
+    PulseSystemVolume volume;
+    DesktopLinux desktop;
+    const std::unique_ptr<DisplayServer> display = CreateDisplayServer();
+    TVelDialogs dialogs(&frame.AppIni);
+    const TPlatform platform{
+        .SystemClock = clock,
+        .Audio = audio,
+        .OpenToneOutput = &OpenToneOutput,
+        .Volume = volume,
+        .AlarmTimer = *alarmTimer,
+        .WakeTimer = *wakeTimer,
+        // Probed at every start: whether this user may wake the computer can change between runs.
+        .WakeTimersSupported = ProbeWakeTimers(),
+        .Screen = *display,
+        .Shell = desktop,
+        .Dialogs = dialogs,
+        .Instances = instances.get(),
+    };
+
+    // Made after the main window but declared before it, so that it outlives the scheduler
+    // that fires into it.
+    std::unique_ptr<TWakeupForm> wakeupForm;
+    TMainForm mainForm(frame, platform);
+    wakeupForm = MakeForm<TWakeupForm>(clock, *display);
+    mainForm.SetWakeupForm(wakeupForm.get());
+
+    TClockWatch clockWatch;
+    QObject::connect(&clockWatch, &TClockWatch::SystemTimeChanged, mainForm.Scheduler(),
+                     &TScheduler::SystemTimeChanged);
+    TResumeWatch resumeWatch(QDBusConnection::systemBus());
+    QObject::connect(&resumeWatch, &TResumeWatch::Resumed, mainForm.Scheduler(),
+                     &TScheduler::ResumedFromSleep);
+    SessionEndWatch sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEndWatch::QueryEndSession, &mainForm,
+                     &TMainForm::SessionQueryEnd);
+    QObject::connect(&sessionEnd, &SessionEndWatch::EndSession, &mainForm, &TMainForm::SessionEnd);
+
+    mainForm.StartUp();
+    if (frame.Handoff.AddAlarm) {
+        // Posted, so that the editor opens once the event loop runs.
+        QMetaObject::invokeMethod(
+            &mainForm,
+            [&mainForm] { mainForm.aeMainMessage(PostedHandoffMessage(WM_INSTANCE_ADDALARM)); },
+            Qt::QueuedConnection);
+    }
+    // Without a tray to come back from, a hidden window would leave the user no way in.
+    if (frame.AppIni.Read(Setting::TMainFormVisible) || !QSystemTrayIcon::isSystemTrayAvailable())
+        mainForm.show();
+    return QApplication::exec();
+}
