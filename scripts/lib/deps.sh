@@ -2,7 +2,7 @@
 # and scripts/test.
 DAWNBELL_PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev ccache
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libpulse-dev libasound2-dev libx11-dev libxext-dev
