@@ -334,6 +334,15 @@ private slots:
     void noFolderGivesNoList()
     {
         QVERIFY(LoadLanguageList(fDir->filePath(QStringLiteral("missing"))).isEmpty());
+        // An empty name is no folder either, not the current one.
+        WriteLanguage(QStringLiteral("en"), "English", "$09", "0001=Add");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(Folder());
+        const QList<TVelLangListItem> list = LoadLanguageList(QString());
+        fLang.LoadLanguage(QString(), QStringLiteral("en"));
+        QDir::setCurrent(previous);
+        QVERIFY(list.isEmpty());
+        QVERIFY(fLang.Items().isEmpty());
     }
 
     void findLanguageIndex_data()

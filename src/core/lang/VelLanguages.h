@@ -66,7 +66,7 @@ std::optional<QByteArray> ReadLanguageFileBytes(const QString& fileName);
 int ParseLanguageId(const QString& value);
 
 /// @return the path of the folder's file of the language, "<code>.txt" or a name that differs
-/// from it in case only; empty when there is none
+/// from it in case only; empty when there is none (an empty folder name names no folder)
 QString LanguageFilePath(const QString& folder, const QString& code);
 /// @return the language files of the folder with a usable name and identifier, in the
 /// locale's case-insensitive order of their codes

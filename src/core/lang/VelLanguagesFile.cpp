@@ -178,6 +178,9 @@ std::optional<TVelLangHeader> ScanLanguageFile(const QByteArray& bytes)
 
 QString LanguageFilePath(const QString& folder, const QString& code)
 {
+    // No folder is no folder, not the current one.
+    if (folder.isEmpty())
+        return QString();
     const QDir dir(folder);
     const QString exact = code + QStringLiteral(".txt");
     if (QFileInfo(dir.filePath(exact)).isFile())
@@ -192,6 +195,8 @@ QString LanguageFilePath(const QString& folder, const QString& code)
 
 QList<TVelLangListItem> LoadLanguageList(const QString& folder)
 {
+    if (folder.isEmpty())
+        return {};
     const QDir dir(folder);
     QStringList files = LanguageFileNames(dir);
     QCollator collator;
