@@ -26,6 +26,7 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -69,6 +70,10 @@ int main(int argc, char** argv)
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     LogSystemInfo(screen ? screen->size() : QSize());
+
+    // Before any window and any message: every text the user sees comes from the table.
+    SelectStartLanguage(Lang(), frame.ExeFolder + QStringLiteral("Langs"), frame.AppIni,
+                        QLocale::system().uiLanguages());
 
     // Without its timers the program cannot ring: the only failure that ends the start.
     const std::unique_ptr<WaitableTimer> alarmTimer = CreateWaitableTimer(ProductName());

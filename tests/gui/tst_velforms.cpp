@@ -35,11 +35,7 @@ class TestVelForms : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        Lang().Code = QStringLiteral("en");
-        Lang().EastAsian = false;
-    }
+    void cleanup() { Lang().LoadLanguage(QString(), QStringLiteral("en")); }
 
     void MakeFormTranslatesOnce()
     {
@@ -53,19 +49,16 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("system");
-        QTest::addRow("Japanese") << "ja" << int(QFontDatabase::Japanese);
-        QTest::addRow("Chinese of the mainland")
-            << "zh-CN" << int(QFontDatabase::SimplifiedChinese);
-        QTest::addRow("bare Chinese is simplified")
-            << "zh" << int(QFontDatabase::SimplifiedChinese);
-        QTest::addRow("Chinese of Taiwan with underscore")
-            << "zh_TW" << int(QFontDatabase::TraditionalChinese);
-        QTest::addRow("Chinese of Hong Kong") << "zh-HK" << int(QFontDatabase::TraditionalChinese);
-        QTest::addRow("traditional script tag")
-            << "zh-Hant" << int(QFontDatabase::TraditionalChinese);
+        // The codes are the names of the language files.
+        QTest::addRow("Japanese") << "jp" << int(QFontDatabase::Japanese);
+        QTest::addRow("Simplified Chinese") << "cn" << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("Traditional Chinese") << "tw" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("a file named in capitals") << "TW" << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("Korean keeps the desktop's font") << "ko" << int(QFontDatabase::Any);
         QTest::addRow("German needs nothing more") << "de" << int(QFontDatabase::Any);
-        QTest::addRow("a code merely starting with ja is no Japanese")
-            << "jav" << int(QFontDatabase::Any);
+        QTest::addRow("a locale name is no file code") << "ja" << int(QFontDatabase::Any);
+        QTest::addRow("a code merely starting with jp is no Japanese")
+            << "jpx" << int(QFontDatabase::Any);
     }
     void LanguageWritingSystem()
     {
@@ -78,16 +71,17 @@ private slots:
     {
         if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
             QFAIL("no font for Japanese is installed; the set-up script installs one");
-        Lang().Code = QStringLiteral("ja");
-        Lang().EastAsian = true;
+        Lang().LoadLanguage(qEnvironmentVariable("DAWNBELL_SOURCE_DIR") +
+                                QStringLiteral("/data/Langs"),
+                            QStringLiteral("jp"));
+        QVERIFY(Lang().Contains(1000));
         const auto form = MakeForm<TCountingForm>();
         QVERIFY(
             QFontDatabase::writingSystems(form->font().family()).contains(QFontDatabase::Japanese));
         QVERIFY(QFontDatabase::writingSystems(form->btnLast->font().family())
                     .contains(QFontDatabase::Japanese));
 
-        Lang().Code = QStringLiteral("en");
-        Lang().EastAsian = false;
+        Lang().LoadLanguage(QString(), QStringLiteral("en"));
         form->ApplyLanguage();
         QCOMPARE(form->font().family(),
                  QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());

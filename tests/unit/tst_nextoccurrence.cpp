@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
+#include "lang/VelLanguages.h"
 
 #include <QLocale>
 #include <QTest>
@@ -296,6 +297,22 @@ private slots:
         const QString line = QStringLiteral("00000000070000111") + days +
                              QStringLiteral("11110012<AlarmLabel></AlarmLabel>");
         QCOMPARE(WeekdayDescription(line), description);
+    }
+
+    void weekdaysJoinWithTheLanguagesListSeparator()
+    {
+        // The files quote the separator so that its spaces survive; the quotes are not shown.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TVelLang& lang = Lang();
+        lang.AddItems(ParseLanguageFile("\xEF\xBB\xBF;\r\n0138=\" | \"\r\n"));
+        lang.CacheCommonTexts();
+        const QString description =
+            WeekdayDescription(QStringLiteral("00000000070000111") + QStringLiteral("0100001") +
+                               QStringLiteral("11110012<AlarmLabel></AlarmLabel>"));
+        lang.Clear();
+        lang.CacheCommonTexts();
+        QCOMPARE(description, QLocale().dayName(1, QLocale::ShortFormat) + QStringLiteral(" | ") +
+                                  QLocale().dayName(6, QLocale::ShortFormat));
     }
 
     void aLineWithoutDaysHasNoDescription()

@@ -59,7 +59,7 @@ QString WeekdayDescription(const QString& line)
         if (days.at(weekdayNumber - 1) == u'0')
             continue;
         if (!description.isEmpty())
-            description += Lang().Translate(138, QStringLiteral(", "));
+            description += Lang().ListSeparator;
         description += ShortDayName(weekdayNumber);
     }
     return description;

@@ -31,14 +31,14 @@ void TVelForm::FitClientToButton(const QAbstractButton* button, int bottomMargin
 
 QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode)
 {
-    const QString code = languageCode.toLower().replace(u'_', u'-');
-    if (code == u"ja" || code.startsWith(u"ja-"))
+    // The codes are the names of the language files, matched as Windows matches file names.
+    const QString code = languageCode.toLower();
+    if (code == u"jp")
         return QFontDatabase::Japanese;
-    if (code == u"zh" || code.startsWith(u"zh-")) {
-        const bool traditional = code.startsWith(u"zh-tw") || code.startsWith(u"zh-hk") ||
-                                 code.startsWith(u"zh-mo") || code.startsWith(u"zh-hant");
-        return traditional ? QFontDatabase::TraditionalChinese : QFontDatabase::SimplifiedChinese;
-    }
+    if (code == u"cn")
+        return QFontDatabase::SimplifiedChinese;
+    if (code == u"tw")
+        return QFontDatabase::TraditionalChinese;
     return QFontDatabase::Any;
 }
 

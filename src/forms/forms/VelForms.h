@@ -52,8 +52,8 @@ template <class TForm, class... TArgs> std::unique_ptr<TForm> MakeForm(TArgs&&..
     return form;
 }
 
-/// @return the writing system a language needs beyond Latin: Japanese for "ja", traditional
-/// Chinese for "zh-TW", "zh-HK" and "zh-Hant", simplified Chinese for other "zh"; else Any
+/// @return the writing system a loaded language needs beyond Latin, by the code of its file:
+/// Japanese for "jp", simplified Chinese for "cn", traditional Chinese for "tw"; else Any
 QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode);
 /// @return the family of the desktop's general font when it covers the writing system, else
 /// the first installed family that does; the general font when none does
