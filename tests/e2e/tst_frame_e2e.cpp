@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <unistd.h>
@@ -129,6 +131,65 @@ private slots:
                 .contains("Message Form Create"),
             10000);
         QVERIFY(messages().isEmpty());
+        QVERIFY(program.Signal(SIGTERM));
+    }
+
+    void theFirstStartIsCentredOnTheScreen()
+    {
+        TPortableProgram program;
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        const QString geometry = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), MainWindows(program).first()});
+        const auto number = [&geometry](const char* name) {
+            const auto match = QRegularExpression(QStringLiteral("%1: +(-?\\d+)").arg(QLatin1String(name))).match(geometry);
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        const QPoint centre(number("Absolute upper-left X") + number("Width") / 2,
+                            number("Absolute upper-left Y") + number("Height") / 2);
+        // The screen is 1280 x 800; the tray host takes a little at the top.
+        QVERIFY2(qAbs(centre.x() - 640) <= 20 && qAbs(centre.y() - 400) <= 40, qPrintable(geometry));
+        QVERIFY(program.Signal(SIGTERM));
+    }
+
+    void stayOnTopReachesTheXServer()
+    {
+        TPortableProgram program;
+        WriteFileBytes(program.IniPath(), "[Main]\r\nStayOnTop=1\r\n");
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        const QString state = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), MainWindows(program).first(),
+                                                                QStringLiteral("_NET_WM_STATE")});
+        QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                     state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
+                 qPrintable(state));
+        QVERIFY(program.Signal(SIGTERM));
+    }
+
+    // Night Mode chosen from the Options menu with the keyboard, and the next start is dark.
+    void nightModeIsKeptAcrossARestart()
+    {
+        TPortableProgram program;
+        QVERIFY(program.Start());
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        const auto windowColour = [&program] {
+            const QString window = MainWindows(program).value(0);
+            const QString file = QDir(program.Folder()).filePath(QStringLiteral("window.png"));
+            RunTool(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+            const QImage image(file);
+            // The bottom panel, left of its frame: the window's own colour.
+            return image.isNull() ? QColor() : image.pixelColor(2, image.height() - 3);
+        };
+        QVERIFY(windowColour().lightness() > 128);
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                            MainWindows(program).first(), QStringLiteral("key"),
+                                            QStringLiteral("alt+o"), QStringLiteral("n")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("LightTheme")), QStringLiteral("0"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowColour().lightness() < 100, 10000);
+        QVERIFY(program.Signal(SIGTERM));
+
+        TPortableProgram::RestartIn(program);
+        QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowColour().lightness() < 100, 10000);
         QVERIFY(program.Signal(SIGTERM));
     }
 

@@ -108,8 +108,11 @@ public:
     bool StorePackaged() const override { return Packaged; }
     bool SystemUsesLightTheme() const override { return LightTheme; }
     bool SystemUsesHighContrast() const override { return HighContrast; }
+    void WatchAppearance(std::function<void()> changed) override { AppearanceChanged = std::move(changed); }
 
     QStringList Opened;
+    /// What the program does when the desktop's appearance changes.
+    std::function<void()> AppearanceChanged;
     bool Packaged = false;
     bool LightTheme = true;
     bool HighContrast = false;

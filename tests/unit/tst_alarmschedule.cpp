@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "alarms/AlarmSchedule.h"
+#include "alarms/TimeFormat.h"
 #include "alarms/AlarmSort.h"
 #include "alarms/AlarmTexts.h"
 #include "app/AlarmListStorage.h"
@@ -129,6 +130,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         fDir = std::make_unique<QTemporaryDir>();
         fIni = std::make_unique<TAppIni>();
         fIni->SetFileName(fDir->filePath(QStringLiteral("Data.ini")));
@@ -141,6 +143,7 @@ private slots:
     {
         fSchedule.reset();
         QLocale::setDefault(QLocale::c());
+        SetFormatSettings(ReadTimeFormat(QLocale()));
     }
 
     void aDailyAlarmListsItsNextThreeDaysAndArmsBothTimers()
@@ -414,6 +417,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(int, sundayKey);
         QLocale::setDefault(locale);
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         QCOMPARE(DaySortKey(Line(AlarmSketch().Kind(rkWeekly).Days("1000000"))), sundayKey);
         QCOMPARE(DaySortKey(Line(AlarmSketch().Kind(rkWeekly).Days("1111111"))), 280);
         QCOMPARE(DaySortKey(QStringLiteral("0000000007000011101")), 0);

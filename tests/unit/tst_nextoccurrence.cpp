@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
+#include "alarms/TimeFormat.h"
 #include "lang/VelLanguages.h"
 
 #include <QLocale>
@@ -249,6 +250,7 @@ private slots:
         QFETCH(int, firstWeekday);
         QFETCH(QString, order);
         QLocale::setDefault(locale);
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         QCOMPARE(LocaleFirstWeekday(), firstWeekday);
         QString positions;
         for (int p = 1; p <= 7; ++p)
@@ -287,6 +289,7 @@ private slots:
         QFETCH(QString, days);
         QFETCH(QString, description);
         QLocale::setDefault(locale);
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         // The expected names are written in English; the locale gives its own.
         const QStringList english = {QStringLiteral("Mon"), QStringLiteral("Tue"),
                                      QStringLiteral("Wed"), QStringLiteral("Thu"),
@@ -323,6 +326,7 @@ private slots:
     void momentTexts()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         const LocalSeconds moment = LocalAt(2026, 3, 9, 19, 5, 0);
         QCOMPARE(ShortTimeText(moment), QLocale().toString(QTime(19, 5), QLocale::ShortFormat));
         QVERIFY(ShortTimeText(moment).contains(QStringLiteral("7:05")));
@@ -347,6 +351,7 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
+        SetFormatSettings(ReadTimeFormat(QLocale()));
         const QString userFormat = QLocale().timeFormat(QLocale::ShortFormat);
         if (!userFormat.contains(u'A') && !userFormat.contains(u'a') && expected != u"hh:mm")
             QSKIP(qPrintable(QStringLiteral("this system's locale data has no designator: ") +

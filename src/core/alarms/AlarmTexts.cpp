@@ -1,5 +1,7 @@
 #include "alarms/AlarmTexts.h"
 
+#include "alarms/NextOccurrence.h"
+#include "alarms/TimeFormat.h"
 #include "lang/VelLanguages.h"
 
 #include <QDate>
@@ -26,8 +28,7 @@ QTime TimeOf(LocalSeconds moment)
 /// @return the short name of a weekday numbered 1 = Sunday ... 7 = Saturday
 QString ShortDayName(int weekdayNumber)
 {
-    // Qt counts Monday = 1 ... Sunday = 7.
-    return QLocale().dayName(weekdayNumber == 1 ? 7 : weekdayNumber - 1, QLocale::ShortFormat);
+    return FormatSettings().ShortDayNames[std::size_t(weekdayNumber - 1)];
 }
 
 } // namespace
@@ -68,13 +69,59 @@ QString WeekdayDescription(const QString& line)
 QString NextAlarmText(LocalSeconds moment)
 {
     const QDate date = DateOf(moment);
-    return QLocale().toString(date, QLocale::ShortFormat) + u' ' + ShortTimeText(moment) + u' ' +
-           QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+    return ShortDateText(moment) + u' ' + ShortTimeText(moment) + u' ' +
+           ShortDayName(date.dayOfWeek() % 7 + 1);
 }
 
 QString ShortTimeText(LocalSeconds moment)
 {
-    return QLocale().toString(TimeOf(moment), QLocale::ShortFormat);
+    return QLocale().toString(TimeOf(moment), FormatSettings().ShortTimeFormat);
+}
+
+QString ShortDateText(LocalSeconds moment)
+{
+    return QLocale().toString(DateOf(moment), FormatSettings().ShortDateFormat);
+}
+
+TAlarmItemTexts AlarmItemTexts(const QString& line, LocalSeconds now, const Clock& clock)
+{
+    TAlarmItemTexts texts;
+    const TimeOfDay time = ReadLineTime(line, clock);
+    texts.Time = ShortTimeText(LocalSeconds(time));
+    const TTimeFormat& format = FormatSettings();
+    if (format.TwelveHour) {
+        texts.AmPm = AmPmText(format, time);
+        const qsizetype length = texts.AmPm.size();
+        texts.Time = (format.AmPmFirst ? texts.Time.mid(length) : texts.Time.left(texts.Time.size() - length))
+                         .trimmed();
+    }
+    const TRepeatKind kind = ReadLineRepeatKind(line);
+    if (kind == rkWeekly) {
+        texts.Info = WeekdayDescription(line);
+    } else if (kind <= rkYearly) {
+        const LocalSeconds next = NextOccurrenceOfLine(line, now, clock);
+        const LocalSeconds today = floor<days>(now);
+        const LocalSeconds day = floor<days>(next);
+        if (next == LocalSeconds{})
+            texts.Info.clear();
+        else if (day == today)
+            texts.Info = Lang().Translate(98, QStringLiteral("Today"));
+        else if (day == today + days(1))
+            texts.Info = Lang().Translate(170, QStringLiteral("Tomorrow"));
+        else if (year_month_day(floor<days>(day)).year() == year_month_day(floor<days>(today)).year())
+            texts.Info = QLocale().toString(DateOf(day), format.DayBeforeMonth ? QStringLiteral("dd MMMM")
+                                                                               : QStringLiteral("MMMM dd"));
+        else
+            texts.Info = ShortDateText(day);
+    }
+    const LocalSeconds skip = ReadLineSkipDateTime(line, clock);
+    if (skip != LocalSeconds{} && skip > now) {
+        if (!texts.Info.isEmpty())
+            texts.Info += QStringLiteral("; ");
+        texts.Info += Lang().Translate(134, QStringLiteral("Skip next alarm")) + u' ' + NextAlarmText(skip);
+    }
+    texts.Label = ReadLineLabel(line).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return texts;
 }
 
 QString AddAmPmMarker(const QString& format)

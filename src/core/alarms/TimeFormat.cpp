@@ -1,5 +1,6 @@
 #include "alarms/TimeFormat.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 #include <array>
@@ -37,7 +38,36 @@ TTimeFormat ReadTimeFormat(const QLocale& locale)
     format.HourFormat = format.ShortTimeFormat.contains(QStringLiteral("hh:"), Qt::CaseInsensitive)
                             ? QStringLiteral("hh")
                             : QStringLiteral("h");
+    // Qt counts Monday = 1 ... Sunday = 7.
+    for (int day = 0; day < 7; ++day) {
+        format.LongDayNames[std::size_t(day)] = locale.dayName(day == 0 ? 7 : day, QLocale::LongFormat);
+        format.ShortDayNames[std::size_t(day)] = locale.dayName(day == 0 ? 7 : day, QLocale::ShortFormat);
+    }
+    const QString longDate = locale.dateFormat(QLocale::LongFormat);
+    const qsizetype dayAt = longDate.indexOf(QRegularExpression(QStringLiteral("(^|[^d])d{1,2}([^d]|$)")));
+    const qsizetype monthAt = longDate.indexOf(QStringLiteral("MMM"));
+    format.DayBeforeMonth = dayAt < 0 || monthAt < 0 || dayAt < monthAt;
     return format;
+}
+
+namespace {
+
+TTimeFormat& CurrentFormat()
+{
+    static TTimeFormat format = ReadTimeFormat(QLocale());
+    return format;
+}
+
+} // namespace
+
+const TTimeFormat& FormatSettings()
+{
+    return CurrentFormat();
+}
+
+void SetFormatSettings(const TTimeFormat& format)
+{
+    CurrentFormat() = format;
 }
 
 QString RemoveWeekday(QString dateFormat)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /// What the desktop offers around the program: opening things, packaging and appearance.
 class Desktop
 {
@@ -20,4 +22,6 @@ public:
     virtual bool SystemUsesLightTheme() const = 0;
     /// @return whether the desktop asks for a high-contrast look
     virtual bool SystemUsesHighContrast() const = 0;
+    /// Calls back, on the main thread, whenever the desktop's appearance settings change.
+    virtual void WatchAppearance(std::function<void()> changed) = 0;
 };

@@ -24,7 +24,10 @@ void RestoreFormPlacement(const TAppIni& ini, QWidget& form, bool positionOnly,
 {
     const TPlacementRecord current{form.y(), form.x(), form.height(), form.width(),
                                    form.isMaximized()};
-    const bool canMaximise = form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+    // A window without hints of its own gets the desktop's usual buttons, maximise among them.
+    const Qt::WindowFlags flags = form.windowFlags();
+    const bool canMaximise =
+        !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMaximizeButtonHint);
     const TPlacementRecord placed =
         ini.RestoreFormPlacement(current, positionOnly, prefix, canMaximise);
     if (!current.Maximised) {

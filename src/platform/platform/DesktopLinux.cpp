@@ -82,3 +82,23 @@ bool DesktopLinux::SystemUsesHighContrast() const
     return GnomeSetting(QStringLiteral("org.gnome.desktop.a11y.interface"),
                         QStringLiteral("high-contrast")) == QStringLiteral("true");
 }
+
+TAppearanceWatch::TAppearanceWatch(std::function<void()> changed) : fChanged(std::move(changed))
+{
+    // Bus signals can only be subscribed to by name.
+    QDBusConnection::sessionBus().connect(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
+        SLOT(SettingChanged(QString, QString, QDBusVariant)));
+}
+
+void TAppearanceWatch::SettingChanged(const QString& group, const QString&, const QDBusVariant&)
+{
+    if (group == u"org.freedesktop.appearance" && fChanged)
+        fChanged();
+}
+
+void DesktopLinux::WatchAppearance(std::function<void()> changed)
+{
+    fWatch = std::make_unique<TAppearanceWatch>(std::move(changed));
+}

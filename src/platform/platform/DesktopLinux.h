@@ -2,6 +2,26 @@
 
 #include "desktop/Desktop.h"
 
+#include <QObject>
+#include <QDBusVariant>
+
+#include <memory>
+
+/// Hears the settings portal announce a change of the appearance settings.
+class TAppearanceWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TAppearanceWatch(std::function<void()> changed);
+
+private slots:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    std::function<void()> fChanged;
+};
+
 /// The freedesktop desktop: the settings portal over the session bus, then GNOME's settings;
 /// opening through the desktop's default handlers.
 class DesktopLinux final : public Desktop
@@ -11,4 +31,8 @@ public:
     bool StorePackaged() const override;
     bool SystemUsesLightTheme() const override;
     bool SystemUsesHighContrast() const override;
+    void WatchAppearance(std::function<void()> changed) override;
+
+private:
+    std::unique_ptr<TAppearanceWatch> fWatch;
 };

@@ -5,6 +5,7 @@
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "app/InstanceChannel.h"
+#include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
 #include "forms/FormPlacement.h"
 #include "forms/VelLibWindows.h"
@@ -16,11 +17,13 @@
 #include "support/TextFile.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
+#include "forms/MenuAccelerators.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QIcon>
+#include <QLabel>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
@@ -34,36 +37,12 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName());
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
-    resize(ScaleValue(560), ScaleValue(440));
+    resize(ScaleValue(634), ScaleValue(541));
 
-    actAdd = new QAction(this);
-    actAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(actAdd, &QAction::triggered, this, &TMainForm::actAddExecute);
-    actExit = new QAction(this);
-    connect(actExit, &QAction::triggered, this, [this] { CloseProgram(true); });
-
-    miFile = menuBar()->addMenu(QString());
-    miFile->addAction(actExit);
-    miOptions = menuBar()->addMenu(QString());
-    miShowFloatingWindow = miOptions->addAction(QString());
-    miShowFloatingWindow->setCheckable(true);
-    connect(miShowFloatingWindow, &QAction::triggered, this, &TMainForm::miShowFloatingWindowClick);
-
-    lbAlarmView = new QListView(this);
-    lbAlarmView->setObjectName(QStringLiteral("lbAlarmView"));
-    setCentralWidget(lbAlarmView);
-
-    CreateAlarmActions();
-    CreateSnoozeActions();
-
-    pmTray = new QMenu(this);
-    pmitOpen = pmTray->addAction(QString());
-    pmTray->setDefaultAction(pmitOpen);
-    connect(pmitOpen, &QAction::triggered, this, &TMainForm::pmitOpenClick);
-    pmTray->addSeparator();
-    pmTray->addAction(actAdd);
-    pmTray->addSeparator();
-    pmTray->addAction(actExit);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateAlarmView();
 
     tmrCaption.setTimerType(Qt::PreciseTimer);
     connect(&tmrCaption, &QTimer::timeout, this, &TMainForm::tmrCaptionTimer);
@@ -77,8 +56,8 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     connect(&tmrBringAlarmFormToForeground, &QTimer::timeout, this,
             &TMainForm::tmrBringAlarmFormToForegroundTimer);
 
-    ApplyLanguage();
     FormCreate();
+    ApplyLanguage();
 }
 
 TMainForm::~TMainForm() = default;
@@ -87,18 +66,25 @@ void TMainForm::ApplyLanguage()
 {
     TVelForm::ApplyLanguage();
     const TVelLang& lang = Lang();
+    ApplyCommandLanguage();
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
+    miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
+    miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));
+    miAlarm->setTitle(lang.AlarmText);
     miOptions->setTitle(lang.Translate(104, QStringLiteral("Options")));
-    miShowFloatingWindow->setText(
-        lang.Translate(109, QStringLiteral("Show Clock in Floating Window")));
-    actAdd->setText(lang.Translate(1, QStringLiteral("Add")));
-    actAdd->setToolTip(QStringLiteral("Add New Alarm"));
-    actExit->setText(lang.Translate(9, QStringLiteral("Exit")));
-    actExit->setToolTip(actExit->text());
+    miShowFloatingWindow->setText(lang.Translate(109, QStringLiteral("Show Clock in Floating Window")));
+    miSingleLine->setText(lang.Translate(122, QStringLiteral("Single Line")));
+    miStayOnTop->setText(lang.Translate(59, QStringLiteral("Stay on Top")));
+    miLanguage->setTitle(lang.Translate(105, QStringLiteral("Language")));
+    miHelp->setTitle(lang.Translate(12, QStringLiteral("Help")));
     pmitOpen->setText(ProductName() + QStringLiteral(" Portable ") + GetFileVersionText());
-    ApplyAlarmLanguage();
-    ApplySoundLanguage();
+    lblNextAlarms->setText(FillPlaceholders(lang.Translate(39, QStringLiteral("Next %1 Alarms:")), {QStringLiteral("3")}));
     ApplySnoozeLanguage();
+    ApplySoundLanguage();
+    if (!lang.UseManualMenuHotkeys())
+        AssignMenuAccelerators(menuBar(), {pmMain, pmTray});
+    if (fFrame.Started)
+        RefreshSystemSettings();
 }
 
 void TMainForm::FormCreate()
@@ -115,7 +101,9 @@ void TMainForm::FormCreate()
     trayMain->show();
     CreateScheduler();
     ConnectAlarmList();
+    ReadOptions();
     ListenForInstances();
+    fPlatform.Shell.WatchAppearance([this] { RefreshSystemSettings(); });
 }
 
 void TMainForm::StartUp()
@@ -125,24 +113,30 @@ void TMainForm::StartUp()
         RemoveStaleTemporaries(fFrame.ExeFolder,
                                {QStringLiteral("Data.ini"), QStringLiteral("Log.txt")});
     WatchSettingsFile();
-    miShowFloatingWindow->setChecked(fFrame.AppIni.Read(Setting::ShowFloatingWindow));
+    if (fPlatform.Shell.StorePackaged()) {
+        actLarkspire->setVisible(false);
+        actDonate->setVisible(false);
+    }
+    LightThemeActive = fFrame.AppIni.ReadBool(Setting::LightTheme, fPlatform.Shell.SystemUsesLightTheme());
+    ApplyLook(LightThemeActive ? TThemeLook::Light : TThemeLook::Dark);
+    RefreshSystemSettings();
     LoadAlarmList();
+    miShowFloatingWindow->setChecked(fFrame.AppIni.Read(Setting::ShowFloatingWindow));
+    // Centred until the user has placed it.
+    CenterFormOnWorkArea(this);
     RestoreFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
-
-    // The first tick falls on the next whole second, so the caption clock turns with the
-    // system clock.
-    const auto now = fClock.NowUtc().time_since_epoch();
-    tmrCaption.start(
-        int(1000 - std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000));
-
+    UpdateListMetrics();
+    SetStayOnTop(fFrame.AppIni.ReadBool(Setting::StayOnTop.Key, StayOnTopActive));
     tmrAnotherFirstForm.start();
     fFrame.Started = true;
+    UpdateToolbarLayout();
 }
 
 void TMainForm::FormShow()
 {
     fFrame.AppIni.Write(Setting::TMainFormVisible, true);
     UpdateCaption();
+    StartCaptionClock();
     FitFormToWorkArea(this);
     KeepFormOnScreen(this);
 }
@@ -157,6 +151,19 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TMainForm::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    StopCaptionClockWhenHidden();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange && fFrame.Started)
+        RefreshSystemSettings();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -175,6 +182,8 @@ void TMainForm::moveEvent(QMoveEvent* event)
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    UpdateListMetrics();
+    ApplyToolbarWidth();
     RestartLazySave();
 }
 
@@ -189,32 +198,6 @@ void TMainForm::tmrLazySaveSettingsTimer()
     tmrLazySaveSettings.stop();
     fFrame.AppIni.Write(Setting::ShowFloatingWindow, miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
-}
-
-void TMainForm::miShowFloatingWindowClick()
-{
-    tmrLazySaveSettings.start();
-}
-
-void TMainForm::tmrCaptionTimer()
-{
-    if (tmrCaption.interval() != 1000)
-        tmrCaption.setInterval(1000);
-    UpdateCaption();
-    if (fWakeupForm && fWakeupForm->isVisible())
-        fWakeupForm->UpdateTimeAndOverdue();
-}
-
-void TMainForm::UpdateCaption()
-{
-    if (!isVisible())
-        return;
-    const QDateTime now =
-        QDateTime::fromMSecsSinceEpoch(fClock.NowUtc().time_since_epoch().count());
-    const QLocale locale;
-    setWindowTitle(locale.toString(now.date(), QLocale::LongFormat) + u' ' +
-                   locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" - ") +
-                   ProductName());
 }
 
 void TMainForm::trayMainClick()

@@ -1,23 +1,34 @@
 #pragma once
 
 #include "forms/VelForms.h"
+#include "ui/AlarmItemDelegate.h"
 #include "ui/Platform.h"
+#include "ui/Theme.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+
 #include <memory>
 
 class QAction;
+class QActionGroup;
+class QContextMenuEvent;
+class QFrame;
+class QLabel;
 class QListView;
 class QMenu;
 class QSystemTrayIcon;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TAlarmSchedule;
 class TScheduler;
 class TSoundCatalogue;
 class TSoundPlayer;
 class TVolumeSet;
 class TWakeupForm;
+struct TAlarmRecord;
 struct TAppFrame;
 struct THandoffMessage;
 
@@ -51,6 +62,19 @@ public:
     void SessionQueryEnd();
     /// The desktop session or a signal ends the program.
     void SessionEnd();
+    /// Reads the user's formats and the desktop's appearance anew and applies them.
+    void RefreshSystemSettings();
+
+    // Themes.
+    /// @return whether the light colours are in force (in high contrast: the desktop's colours
+    /// are light)
+    bool IsLightTheme() const;
+    /// Switches between the light and the dark theme; nothing in high contrast.
+    void SetLightTheme(bool light);
+    /// The Night Mode command.
+    void actChangeThemeExecute();
+    /// Keeps or drops the always-on-top state and the taskbar entry.
+    void SetStayOnTop(bool on);
 
     /// The alarm editor, brought to the front shortly after a hand-off opened it.
     QPointer<QWidget> AlarmForm;
@@ -68,24 +92,62 @@ public:
     /// Lets the notification window play, stop and set the volume through this window's player.
     void ConnectWakeupSound(TWakeupForm& wakeup);
 
+    /// The colours the list (and the floating clock) draw with.
+    TVelTheme VelTheme;
+    bool LightThemeActive = true;
+    /// The desktop asked for high contrast once: the program keeps that look for good.
+    bool HighContrast = false;
+    bool SingleLine = false;
+    bool StayOnTopActive = false;
+
     QSystemTrayIcon* trayMain = nullptr;
-    /// The Add command: a new alarm in the editor.
-    QAction* actAdd = nullptr;
-    QAction* actExit = nullptr;
-    QAction* pmitOpen = nullptr;
-    QAction* miShowFloatingWindow = nullptr;
-    QMenu* pmTray = nullptr;
-    QMenu* miFile = nullptr;
-    QMenu* miOptions = nullptr;
+    QToolBar* tbrMain = nullptr;
+    QFrame* shpTop = nullptr;
+    QFrame* shpAlarmView = nullptr;
     QListView* lbAlarmView = nullptr;
-    QMenu* miAlarm = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QFrame* shpBottom = nullptr;
+    QLabel* lblNextAlarms = nullptr;
+    QTreeWidget* tvNextAlarms = nullptr;
+
+    QAction* actAdd = nullptr;
+    QAction* actEdit = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actClone = nullptr;
     QAction* actEnable = nullptr;
     QAction* actSkipNextAlarm = nullptr;
+    QAction* actCancelSnooze = nullptr;
+    QAction* actOpenWebsite = nullptr;
+    QAction* actChangeTheme = nullptr;
+    QAction* actHomePage = nullptr;
+    QAction* actLarkspire = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actRate = nullptr;
+    QAction* actDonate = nullptr;
+    QAction* actAutostart = nullptr;
+    QAction* actExit = nullptr;
+
+    QMenu* miFile = nullptr;
     QAction* miLoad = nullptr;
     QAction* miSave = nullptr;
+    QMenu* miAlarm = nullptr;
+    QMenu* miOptions = nullptr;
     QMenu* miSnooze = nullptr;
-    QAction* actCancelSnooze = nullptr;
     QAction* miSnoozeSepr = nullptr;
+    QActionGroup* miSnoozeItems = nullptr;
+    QMenu* miPlaySoundDuration = nullptr;
+    QActionGroup* miPlaySoundDurationItems = nullptr;
+    QAction* miShowFloatingWindow = nullptr;
+    QAction* miSingleLine = nullptr;
+    QMenu* miArrangeBy = nullptr;
+    QActionGroup* miArrangeByItems = nullptr;
+    QAction* miStayOnTop = nullptr;
+    QMenu* miLanguage = nullptr;
+    QMenu* miHelp = nullptr;
+    QMenu* pmMain = nullptr;
+    QMenu* pmTray = nullptr;
+    QAction* pmitOpen = nullptr;
+
     QTimer tmrCaption;
     QTimer tmrLazySaveSettings;
     QTimer tmrAnotherFirstForm;
@@ -93,31 +155,62 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void UpdateCaption();
-    void tmrCaptionTimer();
     void tmrLazySaveSettingsTimer();
     void trayMainClick();
-    void miShowFloatingWindowClick();
     void RestartLazySave();
     void CreateScheduler();
     void ListenForInstances();
     void tmrAnotherFirstFormTimer();
     void tmrBringAlarmFormToForegroundTimer();
+
+    // The caption clock (MainCaption.cpp).
+    void StartCaptionClock();
+    void StopCaptionClockWhenHidden();
+    void tmrCaptionTimer();
+    void UpdateCaption();
+
+    // Commands, menus, the tool bar and the options (MainCommands.cpp, MainMenus.cpp).
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void ApplyCommandLanguage();
+    void ReadOptions();
+    void UpdateToolbarLayout();
+    void ApplyToolbarWidth();
     void actAddExecute();
+    void actEditExecute();
+    void actCloneExecute();
+    void actDeleteExecute();
+    /// The editor's answer for the record: true when it is to be stored.
+    bool ExecuteAlarmForm(TAlarmRecord& alarm);
+    void miSnoozeClick(QAction* item);
+    void miPlaySoundDurationClick(QAction* item);
+    void miArrangeByClick(QAction* item);
+    void miShowFloatingWindowClick();
+    void miSingleLineClick();
+    void miStayOnTopClick();
+
+    // Themes (MainTheme.cpp).
+    void ApplyThemeColors();
+    void EnterHighContrast();
 
     // Sound and volume (MainSound.cpp).
     void CreateSound();
     void ApplySoundLanguage();
 
-    // The alarm list (MainAlarms.cpp).
+    // The alarm list (MainAlarms.cpp, MainList.cpp).
+    void CreateAlarmView();
     void CreateAlarmActions();
     void ApplyAlarmLanguage();
     void ConnectAlarmList();
@@ -129,16 +222,31 @@ private:
     void actEnableExecute();
     void actSkipNextAlarmExecute();
     void miLoadClick();
+    void miSaveClick();
+    void UpdateListMetrics();
+    void PlaceNextAlarmsPanel();
+    void FillNextAlarms();
+    void RedrawItem(int index);
+    int ItemAt(const QPoint& point) const;
+    bool InCheckZone(const QPoint& point) const;
+    void lbAlarmViewMouseMove(const QPoint& point);
+    void lbAlarmViewMouseLeave();
+    bool lbAlarmViewMouseDown(const QPoint& point);
+    bool lbAlarmViewDblClick(const QPoint& point);
+    void lbAlarmViewContextPopup(QContextMenuEvent* event);
+    bool lbAlarmViewKeyDown(QKeyEvent* event);
+    void tvNextAlarmsClick(QTreeWidgetItem* node);
+    void tvNextAlarmsDblClick(QTreeWidgetItem* node);
 
     // The notification window's side (MainWakeup.cpp).
-    void CreateSnoozeActions();
     void ApplySnoozeLanguage();
     void actCancelSnoozeExecute();
-    void miSaveClick();
 
     TAppFrame& fFrame;
     const TPlatform& fPlatform;
     const Clock& fClock;
+    TListMetrics fListMetrics;
+    TAlarmItemDelegate* fItemDelegate = nullptr;
     // The player uses the volume and the catalogue: declared before it, gone after it.
     std::unique_ptr<TVolumeSet> fVolumeSet;
     std::unique_ptr<TSoundCatalogue> fSoundCatalogue;
@@ -149,6 +257,9 @@ private:
     std::unique_ptr<TScheduler> fScheduler;
     TWakeupForm* fWakeupForm = nullptr;
     bool fSaveFailureReported = false;
+    /// The client widths below which tool buttons drop their text (sibling product, Online
+    /// Alarm Clock, the alarm commands).
+    int fToolbarWidths[3] = {400, 450, 500};
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
 };

@@ -23,49 +23,15 @@
 #include <QTimer>
 #include <utility>
 
-void TMainForm::CreateAlarmActions()
-{
-    actEnable = new QAction(this);
-    actEnable->setCheckable(true);
-    actEnable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(actEnable, &QAction::triggered, this, &TMainForm::actEnableExecute);
-    actSkipNextAlarm = new QAction(this);
-    actSkipNextAlarm->setCheckable(true);
-    connect(actSkipNextAlarm, &QAction::triggered, this, &TMainForm::actSkipNextAlarmExecute);
-    miAlarm = new QMenu(this);
-    miAlarm->addAction(actEnable);
-    miAlarm->addAction(actSkipNextAlarm);
-    menuBar()->insertMenu(miOptions->menuAction(), miAlarm);
-
-    miLoad = new QAction(this);
-    connect(miLoad, &QAction::triggered, this, &TMainForm::miLoadClick);
-    miSave = new QAction(this);
-    connect(miSave, &QAction::triggered, this, &TMainForm::miSaveClick);
-    QAction* first = miFile->actions().value(0);
-    miFile->insertAction(first, miLoad);
-    miFile->insertAction(first, miSave);
-    miFile->insertSeparator(first);
-}
-
-void TMainForm::ApplyAlarmLanguage()
-{
-    const TVelLang& lang = Lang();
-    miAlarm->setTitle(lang.Translate(27, QStringLiteral("Alarm")));
-    actEnable->setText(lang.Translate(10, QStringLiteral("Enabled")));
-    actSkipNextAlarm->setText(lang.Translate(134, QStringLiteral("Skip Next Alarm")));
-    miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
-    miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));
-}
-
 void TMainForm::ConnectAlarmList()
 {
-    fSchedule->SetArrangeBy(fFrame.AppIni.Read(Setting::ArrangeBy));
     lbAlarmView->setModel(&fSchedule->Alarms());
     lbAlarmView->setSelectionModel(&fSchedule->Selection());
     lbAlarmView->setSelectionMode(QAbstractItemView::SingleSelection);
     const TSoundCatalogue* catalogue = fSoundCatalogue.get();
-    fSchedule->SetSoundDisplayName(
-        [catalogue](const QString& sound) { return catalogue->SoundFileToDisplayName(sound); });
+    const auto displayName = [catalogue](const QString& sound) { return catalogue->SoundFileToDisplayName(sound); };
+    fSchedule->SetSoundDisplayName(displayName);
+    fItemDelegate->SoundDisplayName = displayName;
     connect(&fSchedule->Selection(), &QItemSelectionModel::selectionChanged, this,
             &TMainForm::UpdateAlarmActions);
     connect(fSchedule.get(), &TAlarmSchedule::Refreshed, this, &TMainForm::AlarmsRefreshed);
@@ -113,10 +79,10 @@ void TMainForm::WatchSettingsFile()
 
 void TMainForm::AlarmsRefreshed()
 {
-    if (trayMain) {
-        trayMain->setToolTip(fSchedule->TrayHint());
-        UpdateTrayIcon();
-    }
+    trayMain->setToolTip(fSchedule->TrayHint());
+    UpdateTrayIcon();
+    FillNextAlarms();
+    lbAlarmView->viewport()->update();
     UpdateAlarmActions();
 }
 
@@ -133,6 +99,8 @@ void TMainForm::UpdateAlarmActions()
     actEnable->setChecked(state.EnableChecked);
     actSkipNextAlarm->setEnabled(state.SkipNextAlarmEnabled);
     actSkipNextAlarm->setChecked(state.SkipNextAlarmChecked);
+    for (QAction* action : {actEdit, actDelete, actClone, actOpenWebsite})
+        action->setEnabled(state.ItemCommandsEnabled);
 }
 
 void TMainForm::actEnableExecute()

@@ -11,29 +11,11 @@
 #include <QApplication>
 #include <QMenu>
 
-void TMainForm::CreateSnoozeActions()
-{
-    miSnooze = new QMenu(this);
-    miOptions->insertMenu(miShowFloatingWindow, miSnooze);
-    actCancelSnooze = new QAction(this);
-    actCancelSnooze->setVisible(false);
-    connect(actCancelSnooze, &QAction::triggered, this, &TMainForm::actCancelSnoozeExecute);
-    miSnooze->addAction(actCancelSnooze);
-    miSnoozeSepr = miSnooze->addSeparator();
-    miSnoozeSepr->setVisible(false);
-}
-
-void TMainForm::ApplySnoozeLanguage()
-{
-    const TVelLang& lang = Lang();
-    miSnooze->setTitle(lang.Translate(34, QStringLiteral("Snooze")));
-    actCancelSnooze->setText(lang.Translate(130, QStringLiteral("Cancel Snooze")));
-    actCancelSnooze->setToolTip(QStringLiteral("Cancel the Snooze"));
-}
-
 void TMainForm::SetWakeupForm(TWakeupForm* form)
 {
     fWakeupForm = form;
+    // The caption clock also turns the notification window's time.
+    form->installEventFilter(this);
     ConnectWakeupSound(*form);
     TWakeupForm::THooks& hooks = form->Hooks;
     hooks.SnoozeSeconds = [this] { return fFrame.AppIni.Read(Setting::SnoozeTime); };
