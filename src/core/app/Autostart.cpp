@@ -114,13 +114,14 @@ TAutostartEntry ParseAutostartEntry(const QByteArray& bytes)
     for (QByteArray rawLine : bytes.split('\n')) {
         if (rawLine.endsWith('\r'))
             rawLine.chop(1);
-        const QString line = QString::fromUtf8(rawLine);
-        if (line.isEmpty() || line.startsWith(u'#'))
+        if (rawLine.isEmpty() || rawLine.startsWith('#'))
             continue;
-        if (line.startsWith(u'[')) {
-            inMainGroup = line == QStringLiteral("[Desktop Entry]");
+        // Looked at before decoding, which would drop a byte-order mark.
+        if (rawLine.startsWith('[')) {
+            inMainGroup = rawLine == "[Desktop Entry]";
             continue;
         }
+        const QString line = QString::fromUtf8(rawLine);
         const qsizetype equals = line.indexOf(u'=');
         if (!inMainGroup || equals < 0)
             continue;
