@@ -15,6 +15,8 @@ DAWNBELL_PACKAGES=(
   # test: a real X server and tray host, a real sound server, a private bus, recorders
   xvfb xauth x11-utils xdotool trayer dbus dbus-x11 pulseaudio pulseaudio-utils
   sox libsox-fmt-mp3 lame imagemagick
+  # test: the autostart entry is checked by the freedesktop validator
+  desktop-file-utils
 )
 
 dawnbell_install_deps() {

@@ -4,8 +4,10 @@
 
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
+#include "app/Autostart.h"
 #include "app/Handoff.h"
 #include "firing/Wakeup.h"
+#include "forms/VelApplication.h"
 #include "forms/VelMessage.h"
 #include "lang/VelLanguages.h"
 #include "platform/AudioStreamLinux.h"
@@ -55,6 +57,9 @@ int main(int argc, char** argv)
     InitLog(frame.ExeFolder, FindCmdLineSwitch(arguments, QStringLiteral("DEBUG")));
     qInstallMessageHandler(LogQtMessage);
     ReadHandoffSwitches(frame, arguments);
+    if (frame.Handoff.Uninstall)
+        DisableAutostart(
+            AutostartSetupFromEnvironment(executablePath, DesktopLinux().StorePackaged()));
 
     // A second start hands its command to the running instance and ends before it opens
     // anything of its own, as does "CLOSE" when nothing runs.
@@ -62,7 +67,13 @@ int main(int argc, char** argv)
     if (FindRunningInstances(frame, *instances, false) || frame.Closing)
         return 0;
 
-    QApplication app(argc, argv);
+    TVelApplication app(argc, argv);
+    // Dialogs of its own, made when needed: the handler may still run while the other locals
+    // are destroyed, and only the settings outlive the application object.
+    app.SetExceptionHandler([&frame](const QString& message) {
+        TVelDialogs exceptionDialogs(&frame.AppIni);
+        aeMainException(message, exceptionDialogs);
+    });
     Q_INIT_RESOURCE(dawnbell);
     QApplication::setApplicationName(ProductName());
     QApplication::setQuitOnLastWindowClosed(false);

@@ -136,13 +136,17 @@ bool IsPlainText(QStringView text)
 
 TWriteResult WriteTextFileAtomically(const QString& fileName, const QString& text)
 {
+    return WriteFileAtomically(fileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+}
+
+TWriteResult WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
     QSaveFile file(fileName);
     // Unbuffered: with a buffer, a full disk shows only in the flush inside commit(), which
     // then renames the short file over the good one all the same.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {RefusesWriting(fileName) ? TFileWrite::Refused : TFileWrite::Failed,
                 file.errorString()};
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QString error;
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
         error = file.errorString();

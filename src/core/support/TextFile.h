@@ -53,6 +53,9 @@ bool IsValidUtf8(const QByteArray& bytes);
 /// temporary file that is renamed into place only when every byte reached the disk, so the old
 /// file stays whole if anything fails.
 TWriteResult WriteTextFileAtomically(const QString& fileName, const QString& text);
+/// Replaces the file as a whole with exactly these bytes, in the same all-or-nothing way; for
+/// files that other programs read and that must not start with a byte-order mark.
+TWriteResult WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
 
 /// Removes what an atomic write of one of the named files left behind when the process was
 /// killed between creating its temporary file and renaming it: "<name>.XXXXXX" in the folder.
