@@ -16,6 +16,7 @@
 #include "platform/DesktopLinux.h"
 #include "platform/DisplayLinux.h"
 #include "platform/InstanceChannelLinux.h"
+#include "platform/Power.h"
 #include "platform/ResumeWatch.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemVolumeLinux.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     DesktopLinux desktop;
     const std::unique_ptr<DisplayServer> display = CreateDisplayServer();
     TVelDialogs dialogs(&frame.AppIni);
+    const bool wakeClockAccepted = ProbeWakeTimers();
     const TPlatform platform{
         .SystemClock = clock,
         .Audio = audio,
@@ -109,11 +111,13 @@ int main(int argc, char** argv)
         .AlarmTimer = *alarmTimer,
         .WakeTimer = *wakeTimer,
         // Probed at every start: whether this user may wake the computer can change between runs.
-        .WakeTimersSupported = ProbeWakeTimers(),
+        .WakeTimersSupported = wakeClockAccepted,
+        .WakeTimersAllowed = QueryWakeTimersAllowed(wakeClockAccepted),
         .Screen = *display,
         .Shell = desktop,
         .Dialogs = dialogs,
         .Instances = instances.get(),
+        .Autostart = AutostartSetupFromEnvironment(executablePath, desktop.StorePackaged()),
     };
 
     // Made after the main window but declared before it, so that it outlives the scheduler

@@ -21,6 +21,7 @@ public:
     void NudgePointer() override { ++Nudges; }
     WindowId ActiveWindow() const override { return Active; }
     void ActivateWindow(WindowId window) override { Activated.push_back(window); }
+    void SetSkipTaskbar(WindowId, bool) override {}
 
     int Wakes = 0;
     int Nudges = 0;

@@ -54,6 +54,6 @@ struct TFakePlatform
     TFakeDesktop Shell;
     TFakeDialogs Dialogs;
     InstanceChannel* Instances;
-    TPlatform Platform{Clock, Audio,  Tones.Opener(), Volume,  AlarmTimer, WakeTimer,
-                       true,  Screen, Shell,          Dialogs, Instances};
+    TPlatform Platform{Clock, Audio,  Tones.Opener(), Volume,  AlarmTimer, WakeTimer, true,
+                       true,  Screen, Shell,          Dialogs, Instances,  {}};
 };

@@ -95,9 +95,11 @@ public:
     void NudgePointer() override { ++PointerNudges; }
     WindowId ActiveWindow() const override { return 0; }
     void ActivateWindow(WindowId) override {}
+    void SetSkipTaskbar(WindowId, bool skip) override { SkipsTaskbar = skip; }
 
     int ScreenWakes = 0;
     int PointerNudges = 0;
+    bool SkipsTaskbar = false;
 };
 
 /// A desktop whose appearance the test sets; what the program opens is recorded.

@@ -27,4 +27,6 @@ public:
     /// Makes the window the active one, through the window manager when one runs; nothing for 0
     /// or a window that no longer exists.
     virtual void ActivateWindow(WindowId window) = 0;
+    /// Keeps the window out of the taskbar and window lists, or gives it its entry back.
+    virtual void SetSkipTaskbar(WindowId window, bool skip) = 0;
 };

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 #include <optional>
+#include <vector>
 
 namespace {
 struct TXDisplayClose
@@ -134,7 +135,54 @@ public:
             WriteLog(QStringLiteral("Could not activate window %1").arg(window));
     }
 
+    void SetSkipTaskbar(WindowId window, bool skip) override
+    {
+        if (!fX || window == 0)
+            return;
+        TXErrorTrap trap(fX.get());
+        const Atom state = XInternAtom(fX.get(), "_NET_WM_STATE", False);
+        const Atom skipTaskbar = XInternAtom(fX.get(), "_NET_WM_STATE_SKIP_TASKBAR", False);
+        if (ReadRootWindowProperty("_NET_SUPPORTING_WM_CHECK")) {
+            // The window manager keeps the state of a mapped window: it is asked to change it.
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = state;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = skip ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+            event.xclient.data.l[1] = long(skipTaskbar);
+            event.xclient.data.l[3] = 2;
+            XSendEvent(fX.get(), DefaultRootWindow(fX.get()), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        } else {
+            // Without one the property is the state.
+            std::vector<Atom> atoms = ReadAtoms(window, state);
+            std::erase(atoms, skipTaskbar);
+            if (skip)
+                atoms.push_back(skipTaskbar);
+            XChangeProperty(fX.get(), window, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
+        }
+        XFlush(fX.get());
+    }
+
 private:
+    std::vector<Atom> ReadAtoms(Window window, Atom property) const
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long rest = 0;
+        unsigned char* raw = nullptr;
+        const int status = XGetWindowProperty(fX.get(), window, property, 0, 64, False, XA_ATOM, &type,
+                                              &format, &count, &rest, &raw);
+        const TXData data(raw);
+        if (status != Success || type != XA_ATOM || format != 32)
+            return {};
+        const auto* atoms = reinterpret_cast<const Atom*>(data.get());
+        return std::vector<Atom>(atoms, atoms + count);
+    }
+
     /// @return the window a property of the root window names; nothing when it is absent
     std::optional<Window> ReadRootWindowProperty(const char* name) const
     {

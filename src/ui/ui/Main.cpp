@@ -4,6 +4,7 @@
 #include "alarms/Scheduler.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
+#include "app/Autostart.h"
 #include "app/InstanceChannel.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
@@ -121,6 +122,7 @@ void TMainForm::StartUp()
     ApplyLook(LightThemeActive ? TThemeLook::Light : TThemeLook::Dark);
     RefreshSystemSettings();
     LoadAlarmList();
+    actAutostart->setChecked(IsAutostartOn(fPlatform.Autostart));
     miShowFloatingWindow->setChecked(fFrame.AppIni.Read(Setting::ShowFloatingWindow));
     // Centred until the user has placed it.
     CenterFormOnWorkArea(this);
@@ -134,6 +136,9 @@ void TMainForm::StartUp()
 
 void TMainForm::FormShow()
 {
+    // Showing writes the window's state anew: once it has, the taskbar entry follows
+    // stay-on-top again.
+    QTimer::singleShot(0, this, [this] { fPlatform.Screen.SetSkipTaskbar(winId(), StayOnTopActive); });
     fFrame.AppIni.Write(Setting::TMainFormVisible, true);
     UpdateCaption();
     StartCaptionClock();

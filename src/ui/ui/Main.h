@@ -192,6 +192,7 @@ private:
     void actEditExecute();
     void actCloneExecute();
     void actDeleteExecute();
+    void actAutostartExecute();
     /// The editor's answer for the record: true when it is to be stored.
     bool ExecuteAlarmForm(TAlarmRecord& alarm);
     void miSnoozeClick(QAction* item);

@@ -4,6 +4,8 @@
 #include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
 #include "app/AppFrame.h"
+#include "app/Autostart.h"
+#include "support/VelLibLog.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
 #include "forms/VelMessage.h"
@@ -66,6 +68,7 @@ void TMainForm::CreateActions()
     actDonate = MakeAction(this, 15);
     actAutostart = MakeAction(this, -1);
     actAutostart->setCheckable(true);
+    connect(actAutostart, &QAction::triggered, this, &TMainForm::actAutostartExecute);
     actExit = MakeAction(this, 12);
     connect(actExit, &QAction::triggered, this, [this] { CloseProgram(true); });
     // The shortcuts work wherever the window has the focus, also with the menu bar hidden.
@@ -101,6 +104,18 @@ void TMainForm::ApplyCommandLanguage()
     caption(actAutostart,
             FillPlaceholders(lang.Translate(42, QStringLiteral("Run at startup")), {ProductName()}));
     caption(actExit, lang.Translate(9, QStringLiteral("Exit")));
+}
+
+void TMainForm::actAutostartExecute()
+{
+    const TAutostartSetup& setup = fPlatform.Autostart;
+    if (AutostartCommandAction(setup) == TAutostartAction::ToggleEntry) {
+        actAutostart->setChecked(ToggleAutostart(setup));
+        return;
+    }
+    // A sandboxed program cannot write the desktop's autostart entries; the user sets it there.
+    actAutostart->setChecked(false);
+    WriteLog(QStringLiteral("Autostart is set in the desktop's own settings for a sandboxed program"));
 }
 
 bool TMainForm::ExecuteAlarmForm(TAlarmRecord&)

@@ -249,7 +249,6 @@ void TMainForm::SetStayOnTop(bool on)
     const bool wasVisible = isVisible();
     // Flags of a shown window change only when it is shown anew.
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setWindowFlag(Qt::Tool, on);
     if (wasVisible)
         show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Autostart.h"
 #include "sound/Beep.h"
 
 class AudioOutput;
@@ -26,9 +27,13 @@ struct TPlatform
     WaitableTimer& WakeTimer;
     /// Whether the wake timer can wake the computer here.
     bool WakeTimersSupported = false;
+    /// Whether the system lets this user's alarms wake the computer.
+    bool WakeTimersAllowed = false;
     DisplayServer& Screen;
     Desktop& Shell;
     TDialogs& Dialogs;
     /// The meeting point of this executable's instances; none: no hand-off, no twin watch.
     InstanceChannel* Instances = nullptr;
+    /// Where starting at logon is set.
+    TAutostartSetup Autostart;
 };
