@@ -1,0 +1,607 @@
+#include "ui/Alarm.h"
+
+#include "alarms/AlarmTexts.h"
+#include "alarms/NextOccurrence.h"
+#include "alarms/TimeFormat.h"
+#include "forms/VelLibWindows.h"
+#include "forms/VelMessage.h"
+#include "lang/VelLanguages.h"
+#include "sound/SoundPlayer.h"
+#include "support/Clock.h"
+#include "ui/AlarmHelpers.h"
+#include "ui/SelectTime.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace std::chrono;
+using namespace AlarmFormHelpers;
+
+namespace {
+
+QRect Scaled(int left, int top, int width, int height)
+{
+    return {ScaleValue(left), ScaleValue(top), ScaleValue(width), ScaleValue(height)};
+}
+
+/// @return "Sound (File, Directory, URL):" in the current language, with its own word spacing,
+/// list separator and colon
+QString SoundCaption()
+{
+    const TVelLang& lang = Lang();
+    QString sound = lang.Translate(20, QStringLiteral("Sound"));
+    if (lang.Code == u"fr" && sound.endsWith(QStringLiteral(" :")))
+        sound.chop(2);
+    else if (sound.endsWith(u':') || sound.endsWith(QChar(0xFF1A)))
+        sound.chop(1);
+    const QString wordSpace = lang.EastAsian ? QString() : QStringLiteral(" ");
+    const QString separator = lang.Translate(138, QStringLiteral(", ")).remove(u'"');
+    const QString colon = lang.EastAsian        ? QString(QChar(0xFF1A))
+                          : lang.Code == u"fr" ? QStringLiteral(" :")
+                                               : QStringLiteral(":");
+    return sound + wordSpace + u'(' + lang.Translate(13, QStringLiteral("File")) + separator +
+           lang.Translate(120, QStringLiteral("Directory")) + separator +
+           lang.Translate(121, QStringLiteral("URL")) + u')' + colon;
+}
+
+/// @return the locale's long name of a weekday, 0 = Sunday
+QString LongDayName(int weekday)
+{
+    // Qt counts Monday = 1 ... Sunday = 7.
+    return QLocale().dayName(weekday == 0 ? 7 : weekday, QLocale::LongFormat);
+}
+
+/// @return the editor's time format: hours and minutes in the user's hour style and separator,
+/// with the AM/PM designator where the user's format has it
+QString EditorTimeFormat(const TTimeFormat& format)
+{
+    QString separator = QStringLiteral(":");
+    const QString& user = format.ShortTimeFormat;
+    const qsizetype hour = user.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    if (hour >= 0) {
+        qsizetype at = hour;
+        while (at < user.size() && (user.at(at) == u'h' || user.at(at) == u'H'))
+            ++at;
+        qsizetype end = at;
+        while (end < user.size() && !user.at(end).isLetter() && user.at(end) != u'\'')
+            ++end;
+        if (end > at && end < user.size() && user.at(end) == u'm')
+            separator = user.mid(at, end - at);
+    }
+    if (!format.TwelveHour)
+        return format.HourFormat.toUpper() + separator + QStringLiteral("mm");
+    const QString time = format.HourFormat + separator + QStringLiteral("mm");
+    return format.AmPmFirst ? QStringLiteral("AP ") + time : time + QStringLiteral(" AP");
+}
+
+/// @return the date format of the editor: the user's short date, with a full year so that a
+/// typed date cannot land in the wrong century
+QString EditorDateFormat(const TTimeFormat& format)
+{
+    QString text = format.ShortDateFormat.isEmpty()
+                       ? QLocale().dateFormat(QLocale::ShortFormat)
+                       : format.ShortDateFormat;
+    if (!text.contains(QStringLiteral("yyyy")))
+        text.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return text;
+}
+
+/// @return a clock face for the picker button, drawn for the size asked
+QIcon ClockIcon(const QColor& color)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color, std::max(1.0, size / 12.0));
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF face(size * 0.1, size * 0.1, size * 0.8, size * 0.8);
+        painter.drawEllipse(face);
+        const QPointF centre = face.center();
+        painter.drawLine(centre, QPointF(centre.x(), face.top() + size * 0.18));
+        painter.drawLine(centre, QPointF(face.right() - size * 0.2, centre.y()));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+namespace AlarmFormHelpers {
+
+QDate ToQDate(LocalSeconds moment)
+{
+    const year_month_day date(floor<days>(moment));
+    return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+}
+
+LocalSeconds FromQDate(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return local_days(year_month_day(year(date.year()), month(unsigned(date.month())),
+                                     day(unsigned(date.day()))));
+}
+
+QString AlarmText()
+{
+    return Lang().Translate(27, QStringLiteral("Alarm"));
+}
+
+QString GroupCaption(int id, const QString& english)
+{
+    return u' ' + Lang().Translate(id, english) + u' ';
+}
+
+QString LineTagIn(const QString& text)
+{
+    static const QStringList Tags = {
+        QStringLiteral("<AlarmLabel>"),        QStringLiteral("</AlarmLabel>"),
+        QStringLiteral("<AlarmSound>"),        QStringLiteral("</AlarmSound>"),
+        QStringLiteral("<AlarmSkipDateTime>"), QStringLiteral("</AlarmSkipDateTime>")};
+    for (const QString& tag : Tags) {
+        if (text.contains(tag))
+            return tag;
+    }
+    return QString();
+}
+
+QString StorableText(const QString& text, bool keepLineBreaks)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            result += c;
+            result += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        if (code == u'\n' || code == u'\t') {
+            if (keepLineBreaks)
+                result += c;
+            continue;
+        }
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            continue;
+        result += code == QChar::ReplacementCharacter ? QChar(u'?') : c;
+    }
+    return result;
+}
+
+} // namespace AlarmFormHelpers
+
+// --- TAlarmDateEdit ---
+
+TAlarmDateEdit::TAlarmDateEdit(std::function<QDate()> today, QWidget* parent)
+    : QDateEdit(parent), fToday(std::move(today))
+{
+    setCalendarPopup(true);
+    // Nearest value, not previous value: only then is fixup asked about a text left unfinished.
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("calDate"));
+    btnToday = new QPushButton(QStringLiteral("Today"), calendar);
+    btnToday->setObjectName(QStringLiteral("btnToday"));
+    if (auto* column = qobject_cast<QBoxLayout*>(calendar->layout()))
+        column->addWidget(btnToday, 0, Qt::AlignHCenter);
+    setCalendarWidget(calendar);
+    connect(btnToday, &QPushButton::clicked, this, &TAlarmDateEdit::btnTodayClick);
+}
+
+void TAlarmDateEdit::fixup(QString& input) const
+{
+    input = textFromDateTime(QDateTime(fToday(), QTime(0, 0)));
+}
+
+void TAlarmDateEdit::btnTodayClick()
+{
+    const QDate today = fToday();
+    calendarWidget()->setSelectedDate(today);
+    // As a click on the day would: the date is taken and the calendar closes.
+    emit calendarWidget()->activated(today);
+    setDate(today);
+}
+
+// --- TAlarmForm ---
+
+TAlarmForm::TAlarmForm(const TAlarmFormServices& services, QWidget* parent)
+    : TVelDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      WakeTimersSupported(services.WakeTimersSupported),
+      WakeTimersAllowed(services.WakeTimersAllowed), fAppIni(services.AppIni),
+      fClock(services.SystemClock), fTimeFormat(services.TimeFormat), fSounds(services.Sounds),
+      fPlayer(services.Player), fVolume(services.Volume), fDialogs(services.Dialogs)
+{
+    setObjectName(QStringLiteral("AlarmForm"));
+    setWindowTitle(QStringLiteral("Alarm"));
+    CreateControls();
+    ConnectHandlers();
+    ArrangeControls();
+}
+
+TAlarmForm::~TAlarmForm() = default;
+
+void TAlarmForm::CreateControls()
+{
+    QFont formFont = font();
+    formFont.setFamily(UIFontName());
+    formFont.setPixelSize(ScaleValue(12));
+    setFont(formFont);
+
+    gbOccurs = new QGroupBox(QStringLiteral(" Occurs "), this);
+    rbOneTime = new QRadioButton(QStringLiteral("One time"), gbOccurs);
+    rbDaily = new QRadioButton(QStringLiteral("Daily"), gbOccurs);
+    rbWeekly = new QRadioButton(QStringLiteral("Weekly"), gbOccurs);
+    rbMonthly = new QRadioButton(QStringLiteral("Monthly"), gbOccurs);
+    rbYearly = new QRadioButton(QStringLiteral("Yearly"), gbOccurs);
+    rbOneTime->setChecked(true);
+
+    gbTime = new QGroupBox(QStringLiteral(" Time "), this);
+    edtTime = new QTimeEdit(gbTime);
+    edtTime->setObjectName(QStringLiteral("edtTime"));
+    btnTime = new QToolButton(gbTime);
+    btnTime->setObjectName(QStringLiteral("btnTime"));
+    btnTime->setIcon(ClockIcon(palette().color(QPalette::ButtonText)));
+
+    gbRepeat = new QGroupBox(QStringLiteral(" Date "), this);
+    edtDate = new TAlarmDateEdit([this] { return ToQDate(fClock.Today()); }, gbRepeat);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    lblDateInfo = new QLabel(gbRepeat);
+    lblDateInfo->setObjectName(QStringLiteral("lblDateInfo"));
+    lblDateInfo->setWordWrap(true);
+    lblDateInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDateInfo->hide();
+    for (std::size_t box = 0; box < chkDay.size(); ++box) {
+        chkDay[box] = new QCheckBox(gbRepeat);
+        chkDay[box]->setObjectName(QStringLiteral("chkDay%1").arg(box + 1));
+    }
+    btnMoreInfo = new QPushButton(QStringLiteral("More info"), gbRepeat);
+    btnMoreInfo->setObjectName(QStringLiteral("btnMoreInfo"));
+    btnMoreInfo->hide();
+
+    lblLabel = new QLabel(QStringLiteral("Label:"), this);
+    memoLabel = new QPlainTextEdit(this);
+    memoLabel->setObjectName(QStringLiteral("memoLabel"));
+    memoLabel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoLabel->setTabChangesFocus(true);
+    lblLabel->setBuddy(memoLabel);
+    chkShowMessage = new QCheckBox(QStringLiteral("Show message"), this);
+
+    lblSound = new QLabel(QStringLiteral("Sound (File, Directory, URL):"), this);
+    cbSound = new QComboBox(this);
+    cbSound->setObjectName(QStringLiteral("cbSound"));
+    cbSound->setEditable(true);
+    cbSound->setInsertPolicy(QComboBox::NoInsert);
+    cbSound->setMaxVisibleItems(20);
+    lblSound->setBuddy(cbSound);
+    btnPlaySound = new QToolButton(this);
+    btnPlaySound->setObjectName(QStringLiteral("btnPlaySound"));
+    btnSoundFile = new QPushButton(QStringLiteral("Browse..."), this);
+    btnSoundFile->setObjectName(QStringLiteral("btnSoundFile"));
+
+    chkVolumeOn = new QCheckBox(QStringLiteral("Turn on the volume"), this);
+    trbVolume = new QSlider(Qt::Horizontal, this);
+    trbVolume->setObjectName(QStringLiteral("trbVolume"));
+    trbVolume->setRange(0, 100);
+    trbVolume->setValue(100);
+    trbVolume->setPageStep(10);
+    lblVolume = new QLabel(QStringLiteral("100%"), this);
+    lblVolume->setObjectName(QStringLiteral("lblVolume"));
+
+    chkSoundLoop = new QCheckBox(QStringLiteral("Repeat sound"), this);
+    chkSnooze = new QCheckBox(QStringLiteral("Snooze"), this);
+    chkWakeup = new QCheckBox(QStringLiteral("Wake up computer from a sleep mode"), this);
+    chkMonitorOn = new QCheckBox(QStringLiteral("Turn on the monitor power"), this);
+    lblWakeup = new QLabel(QStringLiteral("Wake up computer from a sleep mode"), this);
+    lblWakeup->setObjectName(QStringLiteral("lblWakeup"));
+    lblWakeup->setCursor(Qt::PointingHandCursor);
+    QFont linkFont = lblWakeup->font();
+    linkFont.setUnderline(true);
+    lblWakeup->setFont(linkFont);
+    lblWakeup->setStyleSheet(QStringLiteral("color: #0000FF"));
+    lblWakeup->installEventFilter(this);
+    lblWakeup->hide();
+
+    btnOpenWebsite = new QPushButton(QStringLiteral("Online Alarm Clock"), this);
+    btnOpenWebsite->setObjectName(QStringLiteral("btnOpenWebsite"));
+    btnOpenWebsite->hide();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    tmrCorrectFormPosition = new QTimer(this);
+    tmrCorrectFormPosition->setSingleShot(true);
+    tmrCorrectFormPosition->setInterval(50);
+
+    SelectTimeForm = new TSelectTimeForm(fTimeFormat, this);
+
+    // The components go by their names, for the accessibility tools and for the tests.
+    const std::pair<QWidget*, const char*> names[] = {
+        {gbOccurs, "gbOccurs"},         {rbOneTime, "rbOneTime"},   {rbDaily, "rbDaily"},
+        {rbWeekly, "rbWeekly"},         {rbMonthly, "rbMonthly"},   {rbYearly, "rbYearly"},
+        {gbTime, "gbTime"},             {gbRepeat, "gbRepeat"},     {lblLabel, "lblLabel"},
+        {chkShowMessage, "chkShowMessage"}, {lblSound, "lblSound"}, {chkVolumeOn, "chkVolumeOn"},
+        {chkSoundLoop, "chkSoundLoop"}, {chkSnooze, "chkSnooze"},   {chkWakeup, "chkWakeup"},
+        {chkMonitorOn, "chkMonitorOn"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+
+    // Tab runs through the dialog as the eye does: repeat, time, date, label, sound, switches.
+    QWidget* order[] = {rbOneTime,    rbDaily,    rbWeekly,     rbMonthly,      rbYearly,
+                        edtTime,      btnTime,    edtDate,      chkDay[0],      chkDay[1],
+                        chkDay[2],    chkDay[3],  chkDay[4],    chkDay[5],      chkDay[6],
+                        btnMoreInfo,  memoLabel,  chkShowMessage, cbSound,      btnPlaySound,
+                        btnSoundFile, chkVolumeOn, trbVolume,   chkSoundLoop,   chkSnooze,
+                        chkWakeup,    chkMonitorOn, btnOpenWebsite, btnOk,      btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TAlarmForm::ConnectHandlers()
+{
+    for (QRadioButton* button : {rbOneTime, rbDaily, rbMonthly, rbYearly})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                rbOneTimeClick();
+        });
+    connect(rbWeekly, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbWeeklyClick();
+    });
+    for (QCheckBox* box : chkDay)
+        connect(box, &QCheckBox::toggled, this, &TAlarmForm::UpdateCaption);
+    connect(edtDate, &QDateEdit::dateChanged, this,
+            &TAlarmForm::edtDatePropertiesEditValueChanged);
+    connect(edtTime, &QTimeEdit::timeChanged, this, &TAlarmForm::edtTimePropertiesChange);
+    connect(btnTime, &QToolButton::clicked, this, &TAlarmForm::btnTimeClick);
+    connect(btnMoreInfo, &QPushButton::clicked, this, [this] {
+        if (Links.OpenMoreInfo)
+            Links.OpenMoreInfo();
+    });
+    connect(cbSound, &QComboBox::editTextChanged, this, &TAlarmForm::cbSoundChange);
+    connect(btnPlaySound, &QToolButton::clicked, this, [this] { btnPlaySoundClick(true); });
+    connect(btnSoundFile, &QPushButton::clicked, this, &TAlarmForm::btnSoundFileClick);
+    connect(trbVolume, &QSlider::valueChanged, this, &TAlarmForm::trbVolumeChange);
+    connect(chkVolumeOn, &QCheckBox::toggled, this, &TAlarmForm::chkVolumeOnClick);
+    connect(btnOpenWebsite, &QPushButton::clicked, this, &TAlarmForm::btnOpenWebsiteClick);
+    connect(btnOk, &QPushButton::clicked, this, &TAlarmForm::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tmrCorrectFormPosition, &QTimer::timeout, this, [this] { KeepFormOnScreen(this); });
+    connect(&fPlayer, &TSoundPlayer::PlayingChanged, this, &TAlarmForm::SetPlayButtonState);
+}
+
+// The places of the controls at 96 dots per inch, scaled to the screen.
+void TAlarmForm::ArrangeControls()
+{
+    gbOccurs->setGeometry(Scaled(16, 16, 129, 233));
+    int top = 28;
+    for (QRadioButton* button : {rbOneTime, rbDaily, rbWeekly, rbMonthly, rbYearly}) {
+        button->setGeometry(Scaled(14, top, 108, 20));
+        top += 24;
+    }
+
+    gbTime->setGeometry(Scaled(160, 16, 217, 57));
+    btnTime->setGeometry(Scaled(176, 21, 27, 27));
+    btnTime->setIconSize(QSize(ScaleValue(16), ScaleValue(16)));
+    const int timeHeight = ScaleValue(25);
+    edtTime->setGeometry(ScaleValue(14), btnTime->y() + (btnTime->height() - timeHeight) / 2,
+                         ScaleValue(156), timeHeight);
+    edtTime->setDisplayFormat(EditorTimeFormat(fTimeFormat));
+
+    gbRepeat->setGeometry(Scaled(160, 80, 217, 169));
+    edtDate->setGeometry(Scaled(14, 26, 189, 25));
+    edtDate->setDisplayFormat(EditorDateFormat(fTimeFormat));
+    lblDateInfo->setGeometry(edtDate->x(), edtDate->y() + edtDate->height() + ScaleValue(4),
+                             ScaleValue(183), ScaleValue(81));
+    for (std::size_t box = 0; box < chkDay.size(); ++box)
+        chkDay[box]->setGeometry(Scaled(14, 23 + 19 * int(box), 195, 19));
+    btnMoreInfo->setGeometry(Scaled(14, 134, 110, 25));
+
+    lblLabel->setGeometry(Scaled(16, 255, 361, 17));
+    memoLabel->setGeometry(Scaled(16, 272, 361, 49));
+    chkShowMessage->setGeometry(Scaled(16, 326, 361, 20));
+    lblSound->setGeometry(Scaled(16, 350, 361, 17));
+    cbSound->setGeometry(Scaled(16, 368, 249, 25));
+    btnPlaySound->setGeometry(Scaled(269, 368, 27, 25));
+    btnPlaySound->setIconSize(QSize(ScaleValue(16), ScaleValue(16)));
+    btnSoundFile->setGeometry(Scaled(300, 368, 77, 25));
+    chkVolumeOn->setGeometry(Scaled(16, 400, 160, 22));
+    trbVolume->setGeometry(Scaled(180, 400, 150, 22));
+    lblVolume->setGeometry(Scaled(334, 400, 43, 22));
+    top = 427;
+    for (QCheckBox* box : {chkSoundLoop, chkSnooze, chkWakeup, chkMonitorOn}) {
+        box->setGeometry(Scaled(16, top, 361, 20));
+        top += 22;
+    }
+    btnOpenWebsite->setGeometry(Scaled(16, 519, 150, 25));
+    btnOk->setGeometry(Scaled(222, 519, 75, 25));
+    btnCancel->setGeometry(Scaled(302, 519, 75, 25));
+    ArrangeVolumeRow();
+
+    // A dialog as tall as the screen keeps a narrower bottom margin.
+    const QScreen* screen = this->screen();
+    const int workHeight = screen ? screen->availableGeometry().height() : 0;
+    const int bottomMargin = workHeight > 0 && height() >= workHeight - ScaleValue(50) ? 10 : 16;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    FitClientToButton(btnCancel, bottomMargin, 16);
+    setFixedSize(size());
+}
+
+void TAlarmForm::ArrangeVolumeRow()
+{
+    // The level follows the caption, however long the language makes it.
+    QStyleOptionButton option;
+    option.initFrom(chkVolumeOn);
+    const int indicator = chkVolumeOn->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option) +
+                          chkVolumeOn->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    const int width = indicator + chkVolumeOn->fontMetrics().horizontalAdvance(chkVolumeOn->text()) +
+                      ScaleValue(20);
+    chkVolumeOn->resize(width, chkVolumeOn->height());
+    trbVolume->move(chkVolumeOn->x() + chkVolumeOn->width(), trbVolume->y());
+    lblVolume->move(trbVolume->x() + trbVolume->width(), lblVolume->y());
+
+    // The link sits where the check box would show its caption.
+    option.initFrom(chkWakeup);
+    const int textLeft = chkWakeup->x() + indicator;
+    lblWakeup->setGeometry(textLeft, chkWakeup->y(),
+                           lblWakeup->fontMetrics().horizontalAdvance(lblWakeup->text()) +
+                               ScaleValue(4),
+                           chkWakeup->height());
+}
+
+void TAlarmForm::ApplyScaling()
+{
+    ArrangeControls();
+    ApplyLanguage();
+}
+
+void TAlarmForm::ApplyLanguage()
+{
+    TVelForm::ApplyLanguage();
+    const TVelLang& lang = Lang();
+    if (isVisible()) {
+        UpdateCaption();
+        UpdateRepeatControls();
+    }
+    gbOccurs->setTitle(GroupCaption(168, QStringLiteral("Occurs")));
+    rbOneTime->setText(lang.Translate(50, QStringLiteral("One time")));
+    rbDaily->setText(lang.Translate(53, QStringLiteral("Daily")));
+    rbWeekly->setText(lang.Translate(54, QStringLiteral("Weekly")));
+    rbMonthly->setText(lang.Translate(55, QStringLiteral("Monthly")));
+    rbYearly->setText(lang.Translate(56, QStringLiteral("Yearly")));
+    gbTime->setTitle(GroupCaption(26, QStringLiteral("Time")));
+    lblLabel->setText(lang.Translate(23, QStringLiteral("Label:")));
+    chkShowMessage->setText(lang.Translate(44, QStringLiteral("Show message")));
+    btnSoundFile->setText(lang.Translate(21, QStringLiteral("Browse...")));
+    chkSoundLoop->setText(lang.Translate(33, QStringLiteral("Repeat sound")));
+    chkVolumeOn->setText(lang.Translate(24, QStringLiteral("Turn on the volume")));
+    chkSnooze->setText(lang.Translate(34, QStringLiteral("Snooze")));
+    lblWakeup->setText(lang.Translate(36, QStringLiteral("Wake up computer from a sleep mode")));
+    chkWakeup->setText(chkWakeup->isEnabled() ? lblWakeup->text() : QString());
+    chkMonitorOn->setText(lang.Translate(25, QStringLiteral("Turn on the monitor power")));
+    btnOk->setText(lang.Translate(15, QStringLiteral("OK")));
+    btnCancel->setText(lang.Translate(16, QStringLiteral("Cancel")));
+    btnOpenWebsite->setText(lang.Translate(175, QStringLiteral("Online Alarm Clock")));
+    btnMoreInfo->setText(lang.Translate(173, QStringLiteral("More info")));
+    lblSound->setText(SoundCaption());
+    btnOpenWebsite->setVisible(Links.OnlineAlarmClockAvailable &&
+                               Links.OnlineAlarmClockAvailable());
+
+    // The boxes follow the locale's week; each remembers its weekday for loading and storing.
+    QString every = lang.Translate(28, QStringLiteral("Every"));
+    if (!every.isEmpty())
+        every += u' ';
+    for (std::size_t box = 0; box < chkDay.size(); ++box) {
+        const int weekday = WeekdayAtPosition(int(box) + 1) - 1;
+        if (weekday != fDayOfBox[box]) {
+            // Moving the days under the boxes must not move the user's choice with them.
+            const bool checked = fAlarm.Days[std::size_t(weekday)];
+            const QSignalBlocker blocker(chkDay[box]);
+            chkDay[box]->setChecked(checked);
+        }
+        fDayOfBox[box] = weekday;
+        chkDay[box]->setText(every + LongDayName(weekday));
+    }
+    edtDate->btnToday->setText(lang.Translate(98, QStringLiteral("Today")));
+    FillSoundCombo();
+    ArrangeVolumeRow();
+}
+
+bool TAlarmForm::Execute(TAlarmRecord& alarm)
+{
+    if (isVisible())
+        return false;
+    fAlarm = alarm;
+    const bool wakeable = WakeTimersSupported && WakeTimersAllowed;
+    chkWakeup->setEnabled(wakeable);
+    chkWakeup->setText(wakeable ? lblWakeup->text() : QString());
+    lblWakeup->setVisible(!wakeable);
+    LoadFromAlarm();
+    ArrangeVolumeRow();
+    // Showing an alarm makes its volume switch and level the defaults for the next new one.
+    trbVolumeChange();
+    chkVolumeOnClick();
+    btnPlaySound->setEnabled(!IsNoSound());
+    SetPlayButtonState(false);
+
+    // Over the middle of the window that opened it, and never off the screen.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible()) {
+        const QRect place = owner->frameGeometry();
+        move(place.left() + (place.width() - width()) / 2,
+             place.top() + (place.height() - height()) / 2);
+    } else {
+        CenterFormOnWorkArea(this);
+    }
+    KeepFormOnScreen(this);
+
+    if (exec() != QDialog::Accepted)
+        return false;
+    alarm = fAlarm;
+    return true;
+}
+
+void TAlarmForm::showEvent(QShowEvent* event)
+{
+    TVelDialog::showEvent(event);
+    edtTime->setFocus(Qt::OtherFocusReason);
+    // Once on screen the frame is known: check the place again.
+    tmrCorrectFormPosition->start();
+}
+
+void TAlarmForm::hideEvent(QHideEvent* event)
+{
+    SelectTimeForm->hide();
+    fPlayer.StopSound();
+    TVelDialog::hideEvent(event);
+}
+
+bool TAlarmForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblWakeup) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            lblWakeup->setStyleSheet(QStringLiteral("color: #800000"));
+            break;
+        case QEvent::Leave:
+            lblWakeup->setStyleSheet(QStringLiteral("color: #0000FF"));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (Links.OpenWakeTimersPage)
+                Links.OpenWakeTimersPage();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TVelDialog::eventFilter(watched, event);
+}
