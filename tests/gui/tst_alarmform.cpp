@@ -190,14 +190,14 @@ QImage IconImage(const QIcon& icon)
 /// What the table rows change in the editor, in the order the steps take.
 struct TChanges
 {
-    QString Kind;            ///< the repeat radio button to click, if any
-    QTime Time;              ///< picked with the time picker, if valid
-    int DateSteps = 0;       ///< days the date moves by the arrow keys
-    QList<int> DayBoxes;     ///< weekday boxes to click, by their place from the top (1..7)
-    QString Label;           ///< typed in place of the label, if not empty
-    QString Sound;           ///< chosen from the sound list, if not empty
-    QStringList Switches;    ///< check boxes to click, by name
-    int VolumeSteps = 0;     ///< Page Up (positive) or Page Down presses, before the switches
+    QString Kind;         ///< the repeat radio button to click, if any
+    QTime Time;           ///< picked with the time picker, if valid
+    int DateSteps = 0;    ///< days the date moves by the arrow keys
+    QList<int> DayBoxes;  ///< weekday boxes to click, by their place from the top (1..7)
+    QString Label;        ///< typed in place of the label, if not empty
+    QString Sound;        ///< chosen from the sound list, if not empty
+    QStringList Switches; ///< check boxes to click, by name
+    int VolumeSteps = 0;  ///< Page Up (positive) or Page Down presses, before the switches
 };
 
 } // namespace
@@ -391,9 +391,9 @@ private slots:
                      captions << form.windowTitle();
                      form.reject();
                  });
-        QCOMPARE(captions, (QStringList{"Alarm - 3/16/26 7:30 AM Mon", "Alarm - 3/11/26 7:30 AM Wed",
-                                        "Alarm - 3/11/26 10:30 AM Wed",
-                                        "Alarm - 3/10/26 10:30 AM Tue"}));
+        QCOMPARE(captions,
+                 (QStringList{"Alarm - 3/16/26 7:30 AM Mon", "Alarm - 3/11/26 7:30 AM Wed",
+                              "Alarm - 3/11/26 10:30 AM Wed", "Alarm - 3/10/26 10:30 AM Tue"}));
     }
 
     void oneTimeDateFollowsTheTimeUntilChosen()
@@ -431,13 +431,16 @@ private slots:
 
         QTest::addRow("a passed date is moved on when the alarm is opened")
             << "20260301070000011000000011180 10<AlarmLabel>A</AlarmLabel>" << 0 << "2026-03-11"
-            << "Tomorrow" << "00000000070000";
+            << "Tomorrow"
+            << "00000000070000";
         QTest::addRow("a date picked in the past is not stored: the alarm rings today")
             << "00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>" << -1 << "2026-03-09"
-            << "Today" << "00000000120000";
+            << "Today"
+            << "00000000120000";
         QTest::addRow("today at a passed time is not stored either: it rings tomorrow")
             << "20260315080000111000000011180 10<AlarmLabel>A</AlarmLabel>" << -5 << "2026-03-10"
-            << "Tomorrow" << "00000000080000";
+            << "Tomorrow"
+            << "00000000080000";
     }
 
     void passedOneTimeDateMovesOn()
@@ -465,24 +468,24 @@ private slots:
     {
         TEditorRig rig;
         QStringList seen;
-        const QString stored = rig.Edit(
-            QStringLiteral("20260320080000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&seen](TAlarmForm& form) {
-                seen << form.lblDateInfo->text();
-                form.edtDate->btnToday->click();
-                seen << form.edtDate->date().toString(Qt::ISODate) + u' ' +
-                            form.lblDateInfo->text();
-                StepDate(form, 4);
-                // An unfinished entry, left for the next field, becomes today.
-                form.edtDate->setFocus();
-                form.edtDate->setSelectedSection(QDateTimeEdit::DaySection);
-                QTest::keyClick(form.edtDate, Qt::Key_Backspace);
-                QCOMPARE(form.edtDate->text(), QStringLiteral("3//2026"));
-                form.memoLabel->setFocus();
-                QVERIFY(!form.edtDate->hasFocus());
-                seen << form.edtDate->date().toString(Qt::ISODate);
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("20260320080000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&seen](TAlarmForm& form) {
+                         seen << form.lblDateInfo->text();
+                         form.edtDate->btnToday->click();
+                         seen << form.edtDate->date().toString(Qt::ISODate) + u' ' +
+                                     form.lblDateInfo->text();
+                         StepDate(form, 4);
+                         // An unfinished entry, left for the next field, becomes today.
+                         form.edtDate->setFocus();
+                         form.edtDate->setSelectedSection(QDateTimeEdit::DaySection);
+                         QTest::keyClick(form.edtDate, Qt::Key_Backspace);
+                         QCOMPARE(form.edtDate->text(), QStringLiteral("3//2026"));
+                         form.memoLabel->setFocus();
+                         QVERIFY(!form.edtDate->hasFocus());
+                         seen << form.edtDate->date().toString(Qt::ISODate);
+                         ClickOk(form);
+                     });
         QCOMPARE(seen, (QStringList{"", "2026-03-10 Tomorrow", "2026-03-10"}));
         QCOMPARE(stored.left(8), QStringLiteral("00000000"));
     }
@@ -492,8 +495,12 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("date");
-        QTest::addRow("12-hour") << "en_US" << "7:05 PM" << "3/12/2026";
-        QTest::addRow("24-hour") << "de_DE" << "19:05" << "12.03.2026";
+        QTest::addRow("12-hour") << "en_US"
+                                 << "7:05 PM"
+                                 << "3/12/2026";
+        QTest::addRow("24-hour") << "de_DE"
+                                 << "19:05"
+                                 << "12.03.2026";
     }
 
     void dateAndTimeFieldsFollowTheUsersFormats()
@@ -518,10 +525,14 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("storedDays");
-        QTest::addRow("the week starts on Sunday")
-            << "en_US" << "Every Sunday" << "Every Saturday" << "1000001";
-        QTest::addRow("the week starts on Monday")
-            << "en_GB" << "Every Monday" << "Every Sunday" << "1100000";
+        QTest::addRow("the week starts on Sunday") << "en_US"
+                                                   << "Every Sunday"
+                                                   << "Every Saturday"
+                                                   << "1000001";
+        QTest::addRow("the week starts on Monday") << "en_GB"
+                                                   << "Every Monday"
+                                                   << "Every Sunday"
+                                                   << "1100000";
     }
 
     void weekdayBoxesInTheLocalesOrder()
@@ -533,14 +544,14 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         TEditorRig rig;
         QStringList texts;
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000073000111000000011180 12<AlarmLabel>A</AlarmLabel>"),
-            [&texts](TAlarmForm& form) {
-                texts << form.chkDay[0]->text() << form.chkDay[6]->text();
-                ClickBox(form.chkDay[0]);
-                ClickBox(form.chkDay[6]);
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000073000111000000011180 12<AlarmLabel>A</AlarmLabel>"),
+                     [&texts](TAlarmForm& form) {
+                         texts << form.chkDay[0]->text() << form.chkDay[6]->text();
+                         ClickBox(form.chkDay[0]);
+                         ClickBox(form.chkDay[6]);
+                         ClickOk(form);
+                     });
         QCOMPARE(texts, (QStringList{first, last}));
         QCOMPARE(ReadLineDaysText(stored), storedDays);
     }
@@ -548,13 +559,14 @@ private slots:
     void weeklyWithoutDaysBecomesOneTime()
     {
         TEditorRig rig;
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000120000111010000011180 12<AlarmLabel>A</AlarmLabel>"),
-            [](TAlarmForm& form) {
-                ClickBox(form.chkDay[1]); // Monday off: no day left
-                ClickOk(form);
-            });
-        QCOMPARE(stored, QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"));
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000120000111010000011180 12<AlarmLabel>A</AlarmLabel>"),
+                     [](TAlarmForm& form) {
+                         ClickBox(form.chkDay[1]); // Monday off: no day left
+                         ClickOk(form);
+                     });
+        QCOMPARE(stored,
+                 QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"));
     }
 
     void repeatKindShowsItsControls_data()
@@ -621,6 +633,9 @@ private slots:
                 QCOMPARE(form.chkWakeup->isEnabled(), enabled);
                 QCOMPARE(form.lblWakeup->isVisible(), !enabled);
                 QCOMPARE(form.chkWakeup->text().isEmpty(), !enabled);
+                if (const QString folder = qEnvironmentVariable("DAWNBELL_GRAB_DIR");
+                    !folder.isEmpty() && !enabled)
+                    form.grab().save(folder + QStringLiteral("/wakeup-link.png"));
                 QTest::mouseClick(enabled ? static_cast<QWidget*>(form.chkWakeup) : form.lblWakeup,
                                   Qt::LeftButton, {}, QPoint(5, 5));
                 ClickOk(form);
@@ -696,17 +711,17 @@ private slots:
     {
         TEditorRig rig;
         const QString url = QStringLiteral("https://radio.example/stream");
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&](TAlarmForm& form) {
-                TypeSound(form, url);
-                QVERIFY(rig.Player->BeepThread != nullptr);
-                QTRY_VERIFY(rig.Tones.Played > 0);
-                // Play hands what is not a sound to the desktop.
-                QTest::mouseClick(form.btnPlaySound, Qt::LeftButton);
-                QCOMPARE(rig.Opened, QStringList{url});
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&](TAlarmForm& form) {
+                         TypeSound(form, url);
+                         QVERIFY(rig.Player->BeepThread != nullptr);
+                         QTRY_VERIFY(rig.Tones.Played > 0);
+                         // Play hands what is not a sound to the desktop.
+                         QTest::mouseClick(form.btnPlaySound, Qt::LeftButton);
+                         QCOMPARE(rig.Opened, QStringList{url});
+                         ClickOk(form);
+                     });
         QVERIFY(rig.Player->BeepThread == nullptr);
         QCOMPARE(ReadLineSound(stored), url);
         QVERIFY(rig.Dialogs.Questions.isEmpty());
@@ -724,7 +739,8 @@ private slots:
                      QTest::mouseClick(form.btnPlaySound, Qt::LeftButton);
                      form.reject();
                  });
-        QCOMPARE(rig.Dialogs.Warnings, QStringList{QStringLiteral("File %1 is not found!").arg(missing)});
+        QCOMPARE(rig.Dialogs.Warnings,
+                 QStringList{QStringLiteral("File %1 is not found!").arg(missing)});
     }
 
     void browseShowsBuiltInSoundsByName_data()
@@ -732,11 +748,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("stored");
-        QTest::addRow("a sound of the Sounds folder") << "Sounds/Flute.mp3" << "flute" << "Flute";
-        QTest::addRow("a sound elsewhere") << "Music/Flute.mp3" << "Music/Flute.mp3"
+        QTest::addRow("a sound of the Sounds folder") << "Sounds/Flute.mp3"
+                                                      << "flute"
+                                                      << "Flute";
+        QTest::addRow("a sound elsewhere") << "Music/Flute.mp3"
+                                           << "Music/Flute.mp3"
                                            << "Music/Flute.mp3";
-        QTest::addRow("another format beside the built-in sounds")
-            << "Sounds/Flute.wav" << "Sounds/Flute.wav" << "Sounds/Flute.wav";
+        QTest::addRow("another format beside the built-in sounds") << "Sounds/Flute.wav"
+                                                                   << "Sounds/Flute.wav"
+                                                                   << "Sounds/Flute.wav";
     }
 
     void browseShowsBuiltInSoundsByName()
@@ -752,13 +772,13 @@ private slots:
         };
         rig.Dialogs.FileToOpen = rig.Dir.filePath(file);
         QString text;
-        const QString line = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&](TAlarmForm& form) {
-                QTest::mouseClick(form.btnSoundFile, Qt::LeftButton);
-                text = form.cbSound->currentText();
-                ClickOk(form);
-            });
+        const QString line =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&](TAlarmForm& form) {
+                         QTest::mouseClick(form.btnSoundFile, Qt::LeftButton);
+                         text = form.cbSound->currentText();
+                         ClickOk(form);
+                     });
         QCOMPARE(text, inDir(shown));
         QCOMPARE(ReadLineSound(line), inDir(stored));
         // A chosen file is previewed at once.
@@ -786,9 +806,12 @@ private slots:
     {
         QTest::addColumn<QString>("sound");
         QTest::addColumn<QString>("question");
-        QTest::addRow("a file that does not exist") << "Music/gone.mp3" << "does not exist";
-        QTest::addRow("a built-in name without its file") << "Harp" << "does not exist";
-        QTest::addRow("a folder without sound files") << "Empty" << "holds no .mp3, .wav or .wma";
+        QTest::addRow("a file that does not exist") << "Music/gone.mp3"
+                                                    << "does not exist";
+        QTest::addRow("a built-in name without its file") << "Harp"
+                                                          << "does not exist";
+        QTest::addRow("a folder without sound files") << "Empty"
+                                                      << "holds no .mp3, .wav or .wma";
     }
 
     void soundThatCannotPlayIsQuestioned()
@@ -797,9 +820,8 @@ private slots:
         QFETCH(QString, question);
         TEditorRig rig;
         QDir(rig.Dir.path()).mkpath(QStringLiteral("Empty"));
-        const QString typed = sound.contains(u'/') || sound == u"Empty"
-                                  ? rig.Dir.filePath(sound)
-                                  : sound;
+        const QString typed =
+            sound.contains(u'/') || sound == u"Empty" ? rig.Dir.filePath(sound) : sound;
         const QString line = QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A"
                                             "</AlarmLabel><AlarmSound>Flute</AlarmSound>");
 
@@ -831,12 +853,12 @@ private slots:
         TEditorRig rig;
         QDir(rig.Dir.path()).mkdir(QStringLiteral("Music"));
         WriteFileBytes(rig.Dir.filePath(QStringLiteral("Music/a.wav")), "RIFF");
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&rig](TAlarmForm& form) {
-                TypeSound(form, rig.Dir.filePath(QStringLiteral("Music")));
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&rig](TAlarmForm& form) {
+                         TypeSound(form, rig.Dir.filePath(QStringLiteral("Music")));
+                         ClickOk(form);
+                     });
         QVERIFY(rig.Dialogs.Questions.isEmpty());
         QCOMPARE(ReadLineSound(stored), rig.Dir.filePath(QStringLiteral("Music")));
     }
@@ -845,15 +867,17 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("label");
-        QTest::addRow("empty: the word for alarm") << "" << "Alarm";
-        QTest::addRow("blanks only: the word for alarm") << "   " << "Alarm";
+        QTest::addRow("empty: the word for alarm") << ""
+                                                   << "Alarm";
+        QTest::addRow("blanks only: the word for alarm") << "   "
+                                                         << "Alarm";
         QTest::addRow("control characters are dropped, tabs and line breaks stay")
             << QStringLiteral("Wake\x01 up\x1b\tnow\r\nplease\x7f\u0085!")
             << QStringLiteral("Wake up\tnow\r\nplease!");
         QTest::addRow("a replacement character becomes a question mark")
             << QStringLiteral("caf\uFFFD") << "caf?";
-        QTest::addRow("10,000 characters are kept whole") << QString(10000, u'x')
-                                                           << QString(10000, u'x');
+        QTest::addRow("10,000 characters are kept whole")
+            << QString(10000, u'x') << QString(10000, u'x');
     }
 
     void labelIsStoredAsTheUserMeantIt()
@@ -861,14 +885,14 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, label);
         TEditorRig rig;
-        const QString line = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&pasted](TAlarmForm& form) {
-                PasteLabel(form, pasted);
-                if (pasted.isEmpty())
-                    QTest::keyClick(form.memoLabel, Qt::Key_Delete);
-                ClickOk(form);
-            });
+        const QString line =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&pasted](TAlarmForm& form) {
+                         PasteLabel(form, pasted);
+                         if (pasted.isEmpty())
+                             QTest::keyClick(form.memoLabel, Qt::Key_Delete);
+                         ClickOk(form);
+                     });
         QCOMPARE(ReadLineLabel(line), label);
         // The settings file that keeps the line still reads as a clean text file.
         QVERIFY(IsPlainText(line));
@@ -904,12 +928,12 @@ private slots:
         Lang().SetText(14, QStringLiteral("Zero sound"));
         TEditorRig rig;
         QString shown;
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
-            [&shown](TAlarmForm& form) {
-                shown = form.cbSound->currentText();
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
+                     [&shown](TAlarmForm& form) {
+                         shown = form.cbSound->currentText();
+                         ClickOk(form);
+                     });
         QCOMPARE(shown, QStringLiteral("Zero sound"));
         QCOMPARE(ReadLineSound(stored), QString());
     }
@@ -952,20 +976,34 @@ private slots:
         QCOMPARE(rig.Form->lblSound->text(), QStringLiteral("声音(文件，目录，网址)："));
     }
 
+    void longVolumeCaptionKeepsTheLevelInside()
+    {
+        TEditorRig rig;
+        Lang().SetText(24, QStringLiteral("Set the volume of the default output device to"));
+        rig.Form->ApplyLanguage();
+        const TAlarmForm& form = *rig.Form;
+        QVERIFY(form.chkVolumeOn->geometry().right() < form.trbVolume->x());
+        QVERIFY(form.trbVolume->geometry().right() < form.lblVolume->x());
+        QVERIFY(form.lblVolume->geometry().right() <= form.btnCancel->geometry().right());
+        QVERIFY(form.trbVolume->width() >= 40);
+        // What the box cannot show, its tooltip does.
+        QCOMPARE(form.chkVolumeOn->toolTip(), form.chkVolumeOn->text());
+    }
+
     void languageSwitchKeepsTheChosenSound()
     {
         TEditorRig rig;
         QString after;
-        const QString stored = rig.Edit(
-            QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"
-                           "<AlarmSound>Flute</AlarmSound>"),
-            [&](TAlarmForm& form) {
-                Lang().SetText(147, QStringLiteral("Flûte"));
-                rig.Catalogue->BuildSoundCatalogue();
-                form.ApplyLanguage();
-                after = form.cbSound->currentText();
-                ClickOk(form);
-            });
+        const QString stored =
+            rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"
+                                    "<AlarmSound>Flute</AlarmSound>"),
+                     [&](TAlarmForm& form) {
+                         Lang().SetText(147, QStringLiteral("Flûte"));
+                         rig.Catalogue->BuildSoundCatalogue();
+                         form.ApplyLanguage();
+                         after = form.cbSound->currentText();
+                         ClickOk(form);
+                     });
         QCOMPARE(after, QStringLiteral("Flûte"));
         QCOMPARE(ReadLineSound(stored), QStringLiteral("Flute"));
     }
@@ -1004,13 +1042,12 @@ private slots:
         TEditorRig rig;
         rig.Edit(QStringLiteral("00000000120000111000000011180 10<AlarmLabel>A</AlarmLabel>"),
                  [](TAlarmForm& form) {
-                     QWidget* rows[] = {form.gbOccurs,      form.gbTime,       form.gbRepeat,
-                                        form.lblLabel,      form.memoLabel,    form.chkShowMessage,
-                                        form.lblSound,      form.cbSound,      form.btnPlaySound,
-                                        form.btnSoundFile,  form.chkVolumeOn,  form.trbVolume,
-                                        form.lblVolume,     form.chkSoundLoop, form.chkSnooze,
-                                        form.chkWakeup,     form.chkMonitorOn, form.btnOk,
-                                        form.btnCancel};
+                     QWidget* rows[] = {
+                         form.gbOccurs,     form.gbTime,         form.gbRepeat,    form.lblLabel,
+                         form.memoLabel,    form.chkShowMessage, form.lblSound,    form.cbSound,
+                         form.btnPlaySound, form.btnSoundFile,   form.chkVolumeOn, form.trbVolume,
+                         form.lblVolume,    form.chkSoundLoop,   form.chkSnooze,   form.chkWakeup,
+                         form.chkMonitorOn, form.btnOk,          form.btnCancel};
                      for (QWidget* widget : rows) {
                          QVERIFY2(form.rect().contains(widget->geometry()),
                                   qPrintable(widget->metaObject()->className()));
@@ -1021,8 +1058,18 @@ private slots:
                                                      other->objectName()));
                          }
                      }
-                     if (const QByteArray folder = qgetenv("DAWNBELL_GRAB_DIR"); !folder.isEmpty())
-                         form.grab().save(QString::fromLocal8Bit(folder) + "/alarmform.png");
+                     // DAWNBELL_GRAB_DIR keeps a picture of each repeat kind, to look at.
+                     const QString folder = qEnvironmentVariable("DAWNBELL_GRAB_DIR");
+                     for (QRadioButton* kind : {form.rbOneTime, form.rbDaily, form.rbWeekly}) {
+                         ClickBox(kind);
+                         for (QWidget* child : form.gbRepeat->findChildren<QWidget*>()) {
+                             if (child->isVisible() && child->parentWidget() == form.gbRepeat)
+                                 QVERIFY2(form.gbRepeat->rect().contains(child->geometry()),
+                                          qPrintable(child->objectName()));
+                         }
+                         if (!folder.isEmpty())
+                             form.grab().save(folder + u'/' + kind->objectName() + ".png");
+                     }
                      form.reject();
                  });
     }

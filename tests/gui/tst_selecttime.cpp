@@ -92,8 +92,7 @@ private slots:
             << QStringList{"12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23"}
             << "Hours" << false;
         QTest::addRow("a one-digit 24-hour format shows 0 ... 23 under Hours")
-            << "fi_FI"
-            << QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
+            << "fi_FI" << QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}
             << QStringList{"12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23"}
             << "Hours" << false;
     }
@@ -123,6 +122,9 @@ private slots:
         QCOMPARE(picker.gridMin->item(5, 0)->text(), QStringLiteral("05"));
         QCOMPARE(picker.gridMin->item(9, 5)->text(), QStringLiteral("59"));
         QCOMPARE(picker.lblMinutes->text(), QStringLiteral("Minutes"));
+        // DAWNBELL_GRAB_DIR keeps a picture of the picker, to look at.
+        if (const QString folder = qEnvironmentVariable("DAWNBELL_GRAB_DIR"); !folder.isEmpty())
+            picker.grab().save(folder + QStringLiteral("/selecttime-") + locale + ".png");
     }
 
     void headingsAndButtonInTheCurrentLanguage()

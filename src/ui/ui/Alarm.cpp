@@ -1,10 +1,8 @@
 #include "ui/Alarm.h"
 
 #include "alarms/AlarmTexts.h"
-#include "alarms/NextOccurrence.h"
 #include "alarms/TimeFormat.h"
 #include "forms/VelLibWindows.h"
-#include "forms/VelMessage.h"
 #include "lang/VelLanguages.h"
 #include "sound/SoundPlayer.h"
 #include "support/Clock.h"
@@ -23,20 +21,27 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyleOptionButton>
-#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace std::chrono;
 using namespace AlarmFormHelpers;
 
 namespace {
+
+/// @return the widget, named: the components go by their names for accessibility tools and
+/// tests
+template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
 
 QRect Scaled(int left, int top, int width, int height)
 {
@@ -55,7 +60,7 @@ QString SoundCaption()
         sound.chop(1);
     const QString wordSpace = lang.EastAsian ? QString() : QStringLiteral(" ");
     const QString separator = lang.Translate(138, QStringLiteral(", ")).remove(u'"');
-    const QString colon = lang.EastAsian        ? QString(QChar(0xFF1A))
+    const QString colon = lang.EastAsian       ? QString(QChar(0xFF1A))
                           : lang.Code == u"fr" ? QStringLiteral(" :")
                                                : QStringLiteral(":");
     return sound + wordSpace + u'(' + lang.Translate(13, QStringLiteral("File")) + separator +
@@ -97,9 +102,8 @@ QString EditorTimeFormat(const TTimeFormat& format)
 /// typed date cannot land in the wrong century
 QString EditorDateFormat(const TTimeFormat& format)
 {
-    QString text = format.ShortDateFormat.isEmpty()
-                       ? QLocale().dateFormat(QLocale::ShortFormat)
-                       : format.ShortDateFormat;
+    QString text = format.ShortDateFormat.isEmpty() ? QLocale().dateFormat(QLocale::ShortFormat)
+                                                    : format.ShortDateFormat;
     if (!text.contains(QStringLiteral("yyyy")))
         text.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return text;
@@ -254,26 +258,23 @@ void TAlarmForm::CreateControls()
     formFont.setPixelSize(ScaleValue(12));
     setFont(formFont);
 
-    gbOccurs = new QGroupBox(QStringLiteral(" Occurs "), this);
-    rbOneTime = new QRadioButton(QStringLiteral("One time"), gbOccurs);
-    rbDaily = new QRadioButton(QStringLiteral("Daily"), gbOccurs);
-    rbWeekly = new QRadioButton(QStringLiteral("Weekly"), gbOccurs);
-    rbMonthly = new QRadioButton(QStringLiteral("Monthly"), gbOccurs);
-    rbYearly = new QRadioButton(QStringLiteral("Yearly"), gbOccurs);
+    gbOccurs = Named(new QGroupBox(QStringLiteral(" Occurs "), this), "gbOccurs");
+    rbOneTime = Named(new QRadioButton(QStringLiteral("One time"), gbOccurs), "rbOneTime");
+    rbDaily = Named(new QRadioButton(QStringLiteral("Daily"), gbOccurs), "rbDaily");
+    rbWeekly = Named(new QRadioButton(QStringLiteral("Weekly"), gbOccurs), "rbWeekly");
+    rbMonthly = Named(new QRadioButton(QStringLiteral("Monthly"), gbOccurs), "rbMonthly");
+    rbYearly = Named(new QRadioButton(QStringLiteral("Yearly"), gbOccurs), "rbYearly");
     rbOneTime->setChecked(true);
 
-    gbTime = new QGroupBox(QStringLiteral(" Time "), this);
-    edtTime = new QTimeEdit(gbTime);
-    edtTime->setObjectName(QStringLiteral("edtTime"));
-    btnTime = new QToolButton(gbTime);
-    btnTime->setObjectName(QStringLiteral("btnTime"));
+    gbTime = Named(new QGroupBox(QStringLiteral(" Time "), this), "gbTime");
+    edtTime = Named(new QTimeEdit(gbTime), "edtTime");
+    btnTime = Named(new QToolButton(gbTime), "btnTime");
     btnTime->setIcon(ClockIcon(palette().color(QPalette::ButtonText)));
 
-    gbRepeat = new QGroupBox(QStringLiteral(" Date "), this);
-    edtDate = new TAlarmDateEdit([this] { return ToQDate(fClock.Today()); }, gbRepeat);
-    edtDate->setObjectName(QStringLiteral("edtDate"));
-    lblDateInfo = new QLabel(gbRepeat);
-    lblDateInfo->setObjectName(QStringLiteral("lblDateInfo"));
+    gbRepeat = Named(new QGroupBox(QStringLiteral(" Date "), this), "gbRepeat");
+    edtDate =
+        Named(new TAlarmDateEdit([this] { return ToQDate(fClock.Today()); }, gbRepeat), "edtDate");
+    lblDateInfo = Named(new QLabel(gbRepeat), "lblDateInfo");
     lblDateInfo->setWordWrap(true);
     lblDateInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDateInfo->hide();
@@ -281,45 +282,40 @@ void TAlarmForm::CreateControls()
         chkDay[box] = new QCheckBox(gbRepeat);
         chkDay[box]->setObjectName(QStringLiteral("chkDay%1").arg(box + 1));
     }
-    btnMoreInfo = new QPushButton(QStringLiteral("More info"), gbRepeat);
-    btnMoreInfo->setObjectName(QStringLiteral("btnMoreInfo"));
+    btnMoreInfo = Named(new QPushButton(QStringLiteral("More info"), gbRepeat), "btnMoreInfo");
     btnMoreInfo->hide();
 
-    lblLabel = new QLabel(QStringLiteral("Label:"), this);
-    memoLabel = new QPlainTextEdit(this);
-    memoLabel->setObjectName(QStringLiteral("memoLabel"));
+    lblLabel = Named(new QLabel(QStringLiteral("Label:"), this), "lblLabel");
+    memoLabel = Named(new QPlainTextEdit(this), "memoLabel");
     memoLabel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoLabel->setTabChangesFocus(true);
     lblLabel->setBuddy(memoLabel);
-    chkShowMessage = new QCheckBox(QStringLiteral("Show message"), this);
+    chkShowMessage = Named(new QCheckBox(QStringLiteral("Show message"), this), "chkShowMessage");
 
-    lblSound = new QLabel(QStringLiteral("Sound (File, Directory, URL):"), this);
-    cbSound = new QComboBox(this);
-    cbSound->setObjectName(QStringLiteral("cbSound"));
+    lblSound = Named(new QLabel(QStringLiteral("Sound (File, Directory, URL):"), this), "lblSound");
+    cbSound = Named(new QComboBox(this), "cbSound");
     cbSound->setEditable(true);
     cbSound->setInsertPolicy(QComboBox::NoInsert);
     cbSound->setMaxVisibleItems(20);
     lblSound->setBuddy(cbSound);
-    btnPlaySound = new QToolButton(this);
-    btnPlaySound->setObjectName(QStringLiteral("btnPlaySound"));
-    btnSoundFile = new QPushButton(QStringLiteral("Browse..."), this);
-    btnSoundFile->setObjectName(QStringLiteral("btnSoundFile"));
+    btnPlaySound = Named(new QToolButton(this), "btnPlaySound");
+    btnSoundFile = Named(new QPushButton(QStringLiteral("Browse..."), this), "btnSoundFile");
 
-    chkVolumeOn = new QCheckBox(QStringLiteral("Turn on the volume"), this);
-    trbVolume = new QSlider(Qt::Horizontal, this);
-    trbVolume->setObjectName(QStringLiteral("trbVolume"));
+    chkVolumeOn = Named(new QCheckBox(QStringLiteral("Turn on the volume"), this), "chkVolumeOn");
+    trbVolume = Named(new QSlider(Qt::Horizontal, this), "trbVolume");
     trbVolume->setRange(0, 100);
     trbVolume->setValue(100);
     trbVolume->setPageStep(10);
-    lblVolume = new QLabel(QStringLiteral("100%"), this);
-    lblVolume->setObjectName(QStringLiteral("lblVolume"));
+    lblVolume = Named(new QLabel(QStringLiteral("100%"), this), "lblVolume");
 
-    chkSoundLoop = new QCheckBox(QStringLiteral("Repeat sound"), this);
-    chkSnooze = new QCheckBox(QStringLiteral("Snooze"), this);
-    chkWakeup = new QCheckBox(QStringLiteral("Wake up computer from a sleep mode"), this);
-    chkMonitorOn = new QCheckBox(QStringLiteral("Turn on the monitor power"), this);
-    lblWakeup = new QLabel(QStringLiteral("Wake up computer from a sleep mode"), this);
-    lblWakeup->setObjectName(QStringLiteral("lblWakeup"));
+    chkSoundLoop = Named(new QCheckBox(QStringLiteral("Repeat sound"), this), "chkSoundLoop");
+    chkSnooze = Named(new QCheckBox(QStringLiteral("Snooze"), this), "chkSnooze");
+    chkWakeup = Named(new QCheckBox(QStringLiteral("Wake up computer from a sleep mode"), this),
+                      "chkWakeup");
+    chkMonitorOn =
+        Named(new QCheckBox(QStringLiteral("Turn on the monitor power"), this), "chkMonitorOn");
+    lblWakeup =
+        Named(new QLabel(QStringLiteral("Wake up computer from a sleep mode"), this), "lblWakeup");
     lblWakeup->setCursor(Qt::PointingHandCursor);
     QFont linkFont = lblWakeup->font();
     linkFont.setUnderline(true);
@@ -328,14 +324,12 @@ void TAlarmForm::CreateControls()
     lblWakeup->installEventFilter(this);
     lblWakeup->hide();
 
-    btnOpenWebsite = new QPushButton(QStringLiteral("Online Alarm Clock"), this);
-    btnOpenWebsite->setObjectName(QStringLiteral("btnOpenWebsite"));
+    btnOpenWebsite =
+        Named(new QPushButton(QStringLiteral("Online Alarm Clock"), this), "btnOpenWebsite");
     btnOpenWebsite->hide();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk = Named(new QPushButton(QStringLiteral("OK"), this), "btnOk");
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
 
     tmrCorrectFormPosition = new QTimer(this);
     tmrCorrectFormPosition->setSingleShot(true);
@@ -343,24 +337,13 @@ void TAlarmForm::CreateControls()
 
     SelectTimeForm = new TSelectTimeForm(fTimeFormat, this);
 
-    // The components go by their names, for the accessibility tools and for the tests.
-    const std::pair<QWidget*, const char*> names[] = {
-        {gbOccurs, "gbOccurs"},         {rbOneTime, "rbOneTime"},   {rbDaily, "rbDaily"},
-        {rbWeekly, "rbWeekly"},         {rbMonthly, "rbMonthly"},   {rbYearly, "rbYearly"},
-        {gbTime, "gbTime"},             {gbRepeat, "gbRepeat"},     {lblLabel, "lblLabel"},
-        {chkShowMessage, "chkShowMessage"}, {lblSound, "lblSound"}, {chkVolumeOn, "chkVolumeOn"},
-        {chkSoundLoop, "chkSoundLoop"}, {chkSnooze, "chkSnooze"},   {chkWakeup, "chkWakeup"},
-        {chkMonitorOn, "chkMonitorOn"}};
-    for (const auto& [widget, name] : names)
-        widget->setObjectName(QLatin1String(name));
-
     // Tab runs through the dialog as the eye does: repeat, time, date, label, sound, switches.
-    QWidget* order[] = {rbOneTime,    rbDaily,    rbWeekly,     rbMonthly,      rbYearly,
-                        edtTime,      btnTime,    edtDate,      chkDay[0],      chkDay[1],
-                        chkDay[2],    chkDay[3],  chkDay[4],    chkDay[5],      chkDay[6],
-                        btnMoreInfo,  memoLabel,  chkShowMessage, cbSound,      btnPlaySound,
-                        btnSoundFile, chkVolumeOn, trbVolume,   chkSoundLoop,   chkSnooze,
-                        chkWakeup,    chkMonitorOn, btnOpenWebsite, btnOk,      btnCancel};
+    QWidget* order[] = {rbOneTime,    rbDaily,      rbWeekly,       rbMonthly,    rbYearly,
+                        edtTime,      btnTime,      edtDate,        chkDay[0],    chkDay[1],
+                        chkDay[2],    chkDay[3],    chkDay[4],      chkDay[5],    chkDay[6],
+                        btnMoreInfo,  memoLabel,    chkShowMessage, cbSound,      btnPlaySound,
+                        btnSoundFile, chkVolumeOn,  trbVolume,      chkSoundLoop, chkSnooze,
+                        chkWakeup,    chkMonitorOn, btnOpenWebsite, btnOk,        btnCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -378,8 +361,7 @@ void TAlarmForm::ConnectHandlers()
     });
     for (QCheckBox* box : chkDay)
         connect(box, &QCheckBox::toggled, this, &TAlarmForm::UpdateCaption);
-    connect(edtDate, &QDateEdit::dateChanged, this,
-            &TAlarmForm::edtDatePropertiesEditValueChanged);
+    connect(edtDate, &QDateEdit::dateChanged, this, &TAlarmForm::edtDatePropertiesEditValueChanged);
     connect(edtTime, &QTimeEdit::timeChanged, this, &TAlarmForm::edtTimePropertiesChange);
     connect(btnTime, &QToolButton::clicked, this, &TAlarmForm::btnTimeClick);
     connect(btnMoreInfo, &QPushButton::clicked, this, [this] {
@@ -435,7 +417,7 @@ void TAlarmForm::ArrangeControls()
     btnSoundFile->setGeometry(Scaled(300, 368, 77, 25));
     chkVolumeOn->setGeometry(Scaled(16, 400, 160, 22));
     trbVolume->setGeometry(Scaled(180, 400, 150, 22));
-    lblVolume->setGeometry(Scaled(334, 400, 43, 22));
+    lblVolume->setGeometry(Scaled(334, 400, 40, 22));
     top = 427;
     for (QCheckBox* box : {chkSoundLoop, chkSnooze, chkWakeup, chkMonitorOn}) {
         box->setGeometry(Scaled(16, top, 361, 20));
@@ -449,7 +431,8 @@ void TAlarmForm::ArrangeControls()
     // A dialog as tall as the screen keeps a narrower bottom margin.
     const QScreen* screen = this->screen();
     const int workHeight = screen ? screen->availableGeometry().height() : 0;
-    const int bottomMargin = workHeight > 0 && height() >= workHeight - ScaleValue(50) ? 10 : 16;
+    const int fullHeight = btnCancel->geometry().bottom() + 1 + ScaleValue(16);
+    const int bottomMargin = workHeight > 0 && fullHeight >= workHeight - ScaleValue(50) ? 10 : 16;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     FitClientToButton(btnCancel, bottomMargin, 16);
@@ -463,18 +446,28 @@ void TAlarmForm::ArrangeVolumeRow()
     option.initFrom(chkVolumeOn);
     const int indicator = chkVolumeOn->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option) +
                           chkVolumeOn->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-    const int width = indicator + chkVolumeOn->fontMetrics().horizontalAdvance(chkVolumeOn->text()) +
-                      ScaleValue(20);
-    chkVolumeOn->resize(width, chkVolumeOn->height());
-    trbVolume->move(chkVolumeOn->x() + chkVolumeOn->width(), trbVolume->y());
-    lblVolume->move(trbVolume->x() + trbVolume->width(), lblVolume->y());
+    const int right = btnCancel->geometry().right() + 1;
+    const int gap = ScaleValue(4);
+    const int smallestBar = ScaleValue(40);
+    const int wanted = indicator +
+                       chkVolumeOn->fontMetrics().horizontalAdvance(chkVolumeOn->text()) +
+                       ScaleValue(20);
+    // A long caption takes its room from the track bar, and at most down to a bar that can
+    // still be moved; the margin of the dialog stays.
+    const int most = right - lblVolume->width() - gap - smallestBar - chkVolumeOn->x();
+    chkVolumeOn->resize(std::min(wanted, most), chkVolumeOn->height());
+    chkVolumeOn->setToolTip(wanted > most ? chkVolumeOn->text() : QString());
+    const int barLeft = chkVolumeOn->x() + chkVolumeOn->width();
+    trbVolume->setGeometry(
+        barLeft, trbVolume->y(),
+        std::clamp(right - lblVolume->width() - gap - barLeft, smallestBar, ScaleValue(150)),
+        trbVolume->height());
+    lblVolume->move(trbVolume->x() + trbVolume->width() + gap, lblVolume->y());
 
     // The link sits where the check box would show its caption.
-    option.initFrom(chkWakeup);
     const int textLeft = chkWakeup->x() + indicator;
-    lblWakeup->setGeometry(textLeft, chkWakeup->y(),
-                           lblWakeup->fontMetrics().horizontalAdvance(lblWakeup->text()) +
-                               ScaleValue(4),
+    const int linkWidth = lblWakeup->fontMetrics().horizontalAdvance(lblWakeup->text()) + gap;
+    lblWakeup->setGeometry(textLeft, chkWakeup->y(), std::min(linkWidth, right - textLeft),
                            chkWakeup->height());
 }
 

@@ -266,8 +266,8 @@ void TAlarmForm::btnOkClick()
         memoLabel->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString sound = fSounds.SoundDisplayToFileName(
-        StorableText(cbSound->currentText(), false).trimmed());
+    const QString sound =
+        fSounds.SoundDisplayToFileName(StorableText(cbSound->currentText(), false).trimmed());
     if (!ConfirmSound(sound)) {
         cbSound->setFocus(Qt::OtherFocusReason);
         return;

@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -57,8 +57,8 @@ QString TAlarmForm::SoundFilter() const
     return lang.Translate(38, QStringLiteral("MP3 Files")) + QStringLiteral(" (") +
            Patterns({"mp3"}) + QStringLiteral(");;") +
            lang.Translate(117, QStringLiteral("Audio files")) + QStringLiteral(" (") +
-           Patterns({"mp3", "mp2", "ogg", "wav", "wma", "flac", "aif", "aiff", "aifc", "afc",
-                     "m3u"}) +
+           Patterns(
+               {"mp3", "mp2", "ogg", "wav", "wma", "flac", "aif", "aiff", "aifc", "afc", "m3u"}) +
            QStringLiteral(");;") + lang.Translate(118, QStringLiteral("Executable files")) +
            QStringLiteral(" (") + Patterns({"sh", "exe", "com", "cmd", "bat"}) +
            QStringLiteral(");;") + lang.Translate(110, QStringLiteral("All files")) +
@@ -87,9 +87,8 @@ void TAlarmForm::SetSoundText(const QString& text)
         return;
     }
     // No sound is the list's "no sound" entry, wherever the language sorts it.
-    const QString none = fSounds.SoundNames.empty()
-                             ? Lang().Translate(14, QStringLiteral("(None)"))
-                             : fSounds.SoundNames.front().DisplayName;
+    const QString none = fSounds.SoundNames.empty() ? Lang().Translate(14, QStringLiteral("(None)"))
+                                                    : fSounds.SoundNames.front().DisplayName;
     const int index = cbSound->findText(none);
     cbSound->setCurrentIndex(index);
     cbSound->setEditText(none);
