@@ -203,18 +203,54 @@ QString StorableText(const QString& text, bool keepLineBreaks)
 
 // --- TAlarmDateEdit ---
 
+namespace {
+
+/// The date field's calendar with a Today button under the month. The calendar works out its
+/// size from its own parts, so the button's row is added to that size here.
+class TTodayCalendar final : public QCalendarWidget
+{
+public:
+    explicit TTodayCalendar(QWidget* parent) : QCalendarWidget(parent)
+    {
+        fTodayRow = new QWidget(this);
+        auto* row = new QHBoxLayout(fTodayRow);
+        row->setContentsMargins(4, 4, 4, 4);
+        Today = new QPushButton(QStringLiteral("Today"), fTodayRow);
+        Today->setObjectName(QStringLiteral("btnToday"));
+        row->addWidget(Today, 0, Qt::AlignHCenter);
+        if (auto* column = qobject_cast<QBoxLayout*>(layout()))
+            column->addWidget(fTodayRow);
+    }
+
+    QSize sizeHint() const override { return WithTodayRow(QCalendarWidget::sizeHint()); }
+    QSize minimumSizeHint() const override
+    {
+        return WithTodayRow(QCalendarWidget::minimumSizeHint());
+    }
+
+    QPushButton* Today;
+
+private:
+    QSize WithTodayRow(QSize size) const
+    {
+        size.rheight() += fTodayRow->sizeHint().height();
+        return size;
+    }
+
+    QWidget* fTodayRow;
+};
+
+} // namespace
+
 TAlarmDateEdit::TAlarmDateEdit(std::function<QDate()> today, QWidget* parent)
     : QDateEdit(parent), fToday(std::move(today))
 {
     setCalendarPopup(true);
     // Nearest value, not previous value: only then is fixup asked about a text left unfinished.
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    auto* calendar = new QCalendarWidget(this);
+    auto* calendar = new TTodayCalendar(this);
     calendar->setObjectName(QStringLiteral("calDate"));
-    btnToday = new QPushButton(QStringLiteral("Today"), calendar);
-    btnToday->setObjectName(QStringLiteral("btnToday"));
-    if (auto* column = qobject_cast<QBoxLayout*>(calendar->layout()))
-        column->addWidget(btnToday, 0, Qt::AlignHCenter);
+    btnToday = calendar->Today;
     setCalendarWidget(calendar);
     connect(btnToday, &QPushButton::clicked, this, &TAlarmDateEdit::btnTodayClick);
 }
