@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -1058,6 +1059,21 @@ private slots:
                                                      other->objectName()));
                          }
                      }
+                     // The calendar drops down at its own size, Today button and all days.
+                     QWidget* popup = form.edtDate->calendarWidget()->window();
+                     popup->adjustSize();
+                     popup->show();
+                     const auto* days = form.edtDate->calendarWidget()->findChild<QTableView*>();
+                     QVERIFY(days);
+                     const QRect today(form.edtDate->btnToday->mapTo(popup, QPoint(0, 0)),
+                                       form.edtDate->btnToday->size());
+                     const QRect table(days->mapTo(popup, QPoint(0, 0)), days->size());
+                     QVERIFY(popup->rect().contains(today));
+                     QVERIFY(today.top() >= table.bottom());
+                     // The days get at least the room of a calendar without the button.
+                     QVERIFY(table.bottom() + 1 >= QCalendarWidget().sizeHint().height());
+                     popup->hide();
+
                      // DAWNBELL_GRAB_DIR keeps a picture of each repeat kind, to look at.
                      const QString folder = qEnvironmentVariable("DAWNBELL_GRAB_DIR");
                      for (QRadioButton* kind : {form.rbOneTime, form.rbDaily, form.rbWeekly}) {
