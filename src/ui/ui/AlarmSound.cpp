@@ -135,9 +135,12 @@ void TAlarmForm::SetPlayButtonState(bool playing)
 void TAlarmForm::btnSoundFileClick()
 {
     const QString text = cbSound->currentText().trimmed();
-    if (text.contains(u'/')) {
+    if (text.contains(u'/') && !IsUrl(text)) {
         const QFileInfo current(text);
-        fBrowseFolder = current.isDir() ? current.absoluteFilePath() : current.absolutePath();
+        const QString folder =
+            current.isDir() ? current.absoluteFilePath() : current.absolutePath();
+        if (QFileInfo(folder).isDir())
+            fBrowseFolder = folder;
     }
     if (fBrowseFolder.isEmpty())
         fBrowseFolder = fSounds.SoundsDir;
