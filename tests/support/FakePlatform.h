@@ -19,8 +19,10 @@ public:
         Questions << text;
         return ConfirmAnswer;
     }
-    QString ChooseFileToOpen(QWidget*, const QString&, const QString&) override
+    QString ChooseFileToOpen(QWidget*, const QString& folder, const QString& filter) override
     {
+        OpenFolder = folder;
+        OpenFilter = filter;
         return FileToOpen;
     }
     QString ChooseFileToSave(QWidget*, const QString&, const QString&) override
@@ -37,6 +39,9 @@ public:
     bool ConfirmAnswer = true;
     QString FileToOpen;
     QString FileToSave;
+    /// The start folder and the filter of the last file chosen to open.
+    QString OpenFolder;
+    QString OpenFilter;
 };
 
 /// Every stand-in the windows need, put together as the program's entry puts the real ones.
