@@ -179,7 +179,7 @@ private slots:
             // The bottom panel, left of its frame: the window's own colour.
             return image.isNull() ? QColor() : image.pixelColor(2, image.height() - 3);
         };
-        QVERIFY(windowColour().lightness() > 128);
+        QTRY_VERIFY_WITH_TIMEOUT(windowColour().lightness() > 128, 10000);
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                                             MainWindows(program).first(), QStringLiteral("key"),
                                             QStringLiteral("alt+o"), QStringLiteral("n")});

@@ -36,6 +36,8 @@ class TestMainAlarms : public QObject
         fFrame = std::make_unique<TAppFrame>();
         fFrame->Initialize(folder);
         fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        // The editor takes each alarm as it was filled in.
+        fForm->EditAlarm = [](TAlarmRecord&) { return true; };
         fForm->StartUp();
     }
 

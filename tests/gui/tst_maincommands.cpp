@@ -34,6 +34,8 @@ class TestMainCommands : public QObject
         fFrame = std::make_unique<TAppFrame>();
         fFrame->Initialize(fDir->path());
         fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        // The editor takes each alarm as it was filled in.
+        fForm->EditAlarm = [](TAlarmRecord&) { return true; };
         fForm->StartUp();
     }
 

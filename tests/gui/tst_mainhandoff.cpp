@@ -29,6 +29,7 @@ struct TInstance
         Wakeup = MakeForm<TWakeupForm>(Platform.Clock, Platform.Screen);
         Form = std::make_unique<TMainForm>(Frame, Platform.Platform);
         Form->SetWakeupForm(Wakeup.get());
+        Form->EditAlarm = [](TAlarmRecord&) { return true; };
     }
     ~TInstance()
     {

@@ -51,6 +51,8 @@ class TestMainList : public QObject
         fFrame = std::make_unique<TAppFrame>();
         fFrame->Initialize(fDir->path());
         fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        // The editor takes each alarm as it was filled in.
+        fForm->EditAlarm = [](TAlarmRecord&) { return true; };
         fForm->StartUp();
         fForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(fForm.get()));

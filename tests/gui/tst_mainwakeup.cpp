@@ -40,6 +40,8 @@ private slots:
         fWakeup = MakeForm<TWakeupForm>(fPlatform->Clock, fPlatform->Screen);
         fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
         fForm->SetWakeupForm(fWakeup.get());
+        // The editor takes each alarm as it was filled in.
+        fForm->EditAlarm = [](TAlarmRecord&) { return true; };
         fForm->StartUp();
     }
     void cleanup()

@@ -5,6 +5,7 @@
 #include "app/AlarmListStorage.h"
 #include "app/AppFrame.h"
 #include "app/Autostart.h"
+#include "ui/Alarm.h"
 #include "app/InstanceChannel.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
@@ -57,6 +58,7 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     connect(&tmrBringAlarmFormToForeground, &QTimer::timeout, this,
             &TMainForm::tmrBringAlarmFormToForegroundTimer);
 
+    EditAlarm = [this](TAlarmRecord& alarm) { return ExecuteAlarmForm(alarm); };
     FormCreate();
     ApplyLanguage();
 }
@@ -103,6 +105,7 @@ void TMainForm::FormCreate()
     CreateScheduler();
     ConnectAlarmList();
     ReadOptions();
+    CreateAlarmForm();
     ListenForInstances();
     fPlatform.Shell.WatchAppearance([this] { RefreshSystemSettings(); });
 }

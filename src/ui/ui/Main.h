@@ -22,12 +22,14 @@ class QSystemTrayIcon;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TAlarmForm;
 class TAlarmSchedule;
 class TScheduler;
 class TSoundCatalogue;
 class TSoundPlayer;
 class TVolumeSet;
 class TWakeupForm;
+struct TAlarmFormServices;
 struct TAlarmRecord;
 struct TAppFrame;
 struct THandoffMessage;
@@ -78,6 +80,11 @@ public:
 
     /// The alarm editor, brought to the front shortly after a hand-off opened it.
     QPointer<QWidget> AlarmForm;
+    /// @return the alarm editor
+    TAlarmForm* AlarmEditor() const { return fAlarmForm.get(); }
+    /// Where Add, Edit and Clone have the user change the alarm; true when it is to be stored.
+    /// The alarm editor, unless a test answers in its place.
+    std::function<bool(TAlarmRecord& alarm)> EditAlarm;
 
     /// @return the alarm list and its schedule
     TAlarmSchedule* Schedule() const { return fSchedule.get(); }
@@ -195,6 +202,8 @@ private:
     void actAutostartExecute();
     /// The editor's answer for the record: true when it is to be stored.
     bool ExecuteAlarmForm(TAlarmRecord& alarm);
+    /// Makes the editor anew, under the theme in force.
+    void CreateAlarmForm();
     void miSnoozeClick(QAction* item);
     void miPlaySoundDurationClick(QAction* item);
     void miArrangeByClick(QAction* item);
@@ -252,6 +261,8 @@ private:
     std::unique_ptr<TVolumeSet> fVolumeSet;
     std::unique_ptr<TSoundCatalogue> fSoundCatalogue;
     std::unique_ptr<TSoundPlayer> fSound;
+    std::unique_ptr<TAlarmFormServices> fAlarmFormServices;
+    std::unique_ptr<TAlarmForm> fAlarmForm;
     // Destroyed in reverse order: the scheduler ends the timer thread before the schedule it
     // fires into goes.
     std::unique_ptr<TAlarmSchedule> fSchedule;

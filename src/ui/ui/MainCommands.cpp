@@ -13,6 +13,8 @@
 #include "sound/SoundCatalogue.h"
 #include "sound/VolumeSet.h"
 #include "support/VelLib.h"
+#include "alarms/TimeFormat.h"
+#include "ui/Alarm.h"
 #include "ui/Images.h"
 #include "ui/Main.h"
 
@@ -118,16 +120,38 @@ void TMainForm::actAutostartExecute()
     WriteLog(QStringLiteral("Autostart is set in the desktop's own settings for a sandboxed program"));
 }
 
-bool TMainForm::ExecuteAlarmForm(TAlarmRecord&)
+void TMainForm::CreateAlarmForm()
 {
-    // There is no alarm editor yet to change the alarm before it is taken: the commands take
-    // it as it was filled in, and the alarm commands change it afterwards.
-    return true;
+    if (!fAlarmFormServices)
+        fAlarmFormServices = std::make_unique<TAlarmFormServices>(TAlarmFormServices{
+            fFrame.AppIni, fClock, FormatSettings(), *fSoundCatalogue, *fSound, *fVolumeSet,
+            fPlatform.Dialogs, fPlatform.WakeTimersSupported, fPlatform.WakeTimersAllowed});
+    fAlarmForm.reset();
+    fAlarmForm = MakeForm<TAlarmForm>(*fAlarmFormServices, this);
+    AlarmForm = fAlarmForm.get();
+}
+
+bool TMainForm::ExecuteAlarmForm(TAlarmRecord& alarm)
+{
+    // A window that stays on top would cover its own dialog.
+    const bool onTop = StayOnTopActive;
+    if (onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (isVisible())
+            show();
+    }
+    const bool taken = fAlarmForm->Execute(alarm);
+    if (onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (isVisible())
+            show();
+    }
+    return taken;
 }
 
 void TMainForm::actAddExecute()
 {
-    if (AlarmForm && AlarmForm->isVisible())
+    if (fAlarmForm->isVisible())
         return;
     const TAppIni& ini = fFrame.AppIni;
     TAlarmRecord& alarm = fSchedule->CurrentAlarm;
@@ -144,7 +168,7 @@ void TMainForm::actAddExecute()
     alarm.Snooze = alarm.Wakeup = alarm.MonitorOn = alarm.SoundLoop = alarm.ShowMessage = true;
     alarm.VolumeOn = ini.Read(Setting::DefaultVolumeOn);
     alarm.Volume = ini.ReadInteger(Setting::DefaultVolumeLevel, fVolumeSet->GetVolume());
-    if (!ExecuteAlarmForm(alarm))
+    if (!EditAlarm(alarm))
         return;
     fSchedule->Alarms().Append(EncodeAlarmLine(alarm));
     fSchedule->SelectLine(fSchedule->Alarms().Count() - 1);
@@ -160,7 +184,7 @@ void TMainForm::actEditExecute()
         fWakeupForm->DismissAlarm();
     TAlarmRecord& alarm = fSchedule->CurrentAlarm;
     alarm = DecodeAlarmLine(fSchedule->Alarms().Line(index), fClock);
-    if (!ExecuteAlarmForm(alarm))
+    if (!EditAlarm(alarm))
         return;
     fSchedule->Alarms().SetLine(index, EncodeAlarmLine(alarm));
     fSchedule->RefreshAlarms();
@@ -174,7 +198,7 @@ void TMainForm::actCloneExecute()
     TAlarmRecord& alarm = fSchedule->CurrentAlarm;
     alarm = DecodeAlarmLine(fSchedule->Alarms().Line(index), fClock);
     alarm.Label += QStringLiteral(" - ") + Lang().CopyText;
-    if (!ExecuteAlarmForm(alarm))
+    if (!EditAlarm(alarm))
         return;
     fSchedule->Alarms().Append(EncodeAlarmLine(alarm));
     fSchedule->SelectLine(fSchedule->Alarms().Count() - 1);

@@ -6,7 +6,9 @@
 #include "forms/VelLibWindows.h"
 #include "lang/VelLanguages.h"
 #include "support/VelLibLog.h"
+#include "ui/Alarm.h"
 #include "ui/AlarmItemDelegate.h"
+#include "ui/SelectTime.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -29,6 +31,9 @@ void TMainForm::SetLightTheme(bool light)
     LightThemeActive = light;
     ApplyLook(light ? TThemeLook::Light : TThemeLook::Dark);
     ApplyThemeColors();
+    // The editor and its time picker are built anew under the new look.
+    if (fAlarmForm && !fAlarmForm->isVisible())
+        CreateAlarmForm();
 }
 
 void TMainForm::actChangeThemeExecute()
@@ -53,6 +58,10 @@ void TMainForm::ApplyThemeColors()
     listColors.setColor(QPalette::Base, VelTheme.NormalFill);
     lbAlarmView->setPalette(listColors);
     actChangeTheme->setChecked(!IsLightTheme() && !HighContrast);
+    if (fAlarmForm)
+        fAlarmForm->SelectTimeForm->SetFrameColors(
+            QApplication::palette().color(QPalette::Base),
+            IsLightTheme() ? QColor(0xC8, 0xC8, 0xC8) : QColor(0x5A, 0x5A, 0x5A));
     lbAlarmView->viewport()->update();
 }
 
