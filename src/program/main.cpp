@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+
 namespace {
 
 // Qt's own diagnostics are for support cases: they go to the DEBUG log, never to the user's
@@ -41,6 +43,9 @@ void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& mess
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         WriteLog(QStringLiteral("Qt: ") + message);
+    // Qt aborts after a fatal message; the user must not be left without a word.
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(ProductName()), qPrintable(message.section(u'\n', 0, 0)));
 }
 
 } // namespace
@@ -65,8 +70,22 @@ int main(int argc, char** argv)
     // A second start hands its command to the running instance and ends before it opens
     // anything of its own, as does "CLOSE" when nothing runs.
     const std::unique_ptr<InstanceChannel> instances = CreateInstanceChannel(executablePath);
-    if (FindRunningInstances(frame, *instances, false) || frame.Closing)
+    // Without a meeting point a start can neither reach a running copy nor be reached by the
+    // next one: the user hears of it, and "CLOSE", which cannot have closed anything, fails.
+    const QString handoffProblem = instances->Unavailable();
+    if (!handoffProblem.isEmpty())
+        std::fprintf(stderr, "%s: starts of this program cannot reach each other: %s\n",
+                     qPrintable(ProductName()), qPrintable(handoffProblem));
+    if (FindRunningInstances(frame, *instances, false))
         return 0;
+    if (frame.Closing)
+        return handoffProblem.isEmpty() ? 0 : 1;
+
+    // Without a display Qt would abort with its message in the log, which is off as a rule.
+    if (const QString problem = DisplayUnavailable(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(ProductName()), qPrintable(problem));
+        return 1;
+    }
 
     TVelApplication app(argc, argv);
     // Dialogs of its own, made when needed: the handler may still run while the other locals

@@ -193,6 +193,58 @@ private slots:
         QVERIFY(program.Signal(SIGTERM));
     }
 
+    // Without a display there is no window to tell the user anything in: the terminal hears
+    // one line and the start fails, before anything is written. A hand-off needs no display.
+    void withoutADisplayTheStartSaysSoAndFails_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addRow("no display named") << QString() << QStringList() << 1
+                                          << "Dawnbell: no display to show the program on (DISPLAY "
+                                             "and WAYLAND_DISPLAY are unset)\n";
+        QTest::addRow("a display that does not answer")
+            << ":254" << QStringList() << 1 << "Dawnbell: the display :254 cannot be opened\n";
+        QTest::addRow("CLOSE with nothing running needs none")
+            << QString() << QStringList{QStringLiteral("-CLOSE")} << 0 << QString();
+    }
+    void withoutADisplayTheStartSaysSoAndFails()
+    {
+        QFETCH(QString, display);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        TPortableProgram program;
+        const TRun run = RunToEnd(program.Binary(), arguments, environment);
+        QVERIFY(run.Ended);
+        QCOMPARE(run.ExitCode, exitCode);
+        QCOMPARE(run.Output, output);
+        QCOMPARE(QDir(program.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("dawnbell")});
+    }
+
+    // A platform the user chose is Qt's to open; when Qt gives up, its reason reaches the
+    // terminal as one line.
+    void aFatalErrorOfQtReachesTheTerminal()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        TPortableProgram program;
+        const TRun run = RunToEnd(program.Binary(), {}, environment);
+        QVERIFY(!run.Ended);
+        QVERIFY2(run.Output.startsWith(QStringLiteral("Dawnbell: ")), qPrintable(run.Output));
+        QCOMPARE(run.Output.count(u'\n'), 1);
+        QVERIFY(run.Output.endsWith(u'\n'));
+    }
+
     void unwritableFolderRunsOnDefaultsWithoutComplaint()
     {
         if (geteuid() != 0)

@@ -18,28 +18,6 @@
 
 namespace {
 
-struct TRun
-{
-    bool Ended = false;
-    int ExitCode = -1;
-    QString Output;
-};
-
-// Starts the binary once more and waits for it to end, as a second start from a shell would.
-TRun RunToEnd(const QString& binary, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(binary, arguments);
-    TRun run;
-    run.Ended = process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit;
-    if (!run.Ended)
-        process.kill();
-    run.ExitCode = process.exitCode();
-    run.Output = QString::fromLocal8Bit(process.readAll());
-    return run;
-}
-
 QProcessEnvironment Offscreen()
 {
     QProcessEnvironment environment;
@@ -98,6 +76,7 @@ class TestInstanceE2E : public QObject
     Q_OBJECT
 
     QTemporaryDir fRuntime;
+    QTemporaryDir fCache;
 
     // Starts the program on the real display with its main window hidden, so that showing it
     // is something a message can be seen to do; waits until it listens for other starts.
@@ -123,7 +102,9 @@ private slots:
             QFAIL(
                 "needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
         QVERIFY(fRuntime.isValid());
+        QVERIFY(fCache.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fRuntime.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(fCache.path()));
     }
 
     void plainSecondStartBringsTheFirstToTheFrontAndEnds()
@@ -369,20 +350,30 @@ private slots:
     void socketOfAKilledInstanceDoesNotBlockANewStart_data()
     {
         QTest::addColumn<QByteArray>("runtimeFolder");
-        QTest::addRow("in the runtime folder") << QFile::encodeName(fRuntime.path());
-        QTest::addRow("under /tmp when no runtime folder is set") << QByteArray();
+        QTest::addColumn<QByteArray>("cacheFolder");
+        QTest::addColumn<QString>("folder");
+        const QByteArray cache = QFile::encodeName(fCache.path());
+        QTest::addRow("in the runtime folder")
+            << QFile::encodeName(fRuntime.path()) << cache << fRuntime.filePath("dawnbell");
+        QTest::addRow("in the cache folder when no runtime folder is set")
+            << QByteArray() << cache << fCache.filePath("dawnbell");
+        // A cache "folder" that is a file: nothing can be made in it, not even by root.
+        QTest::addRow("under /tmp when neither is usable")
+            << QByteArray() << QFile::encodeName(fCache.filePath("file"))
+            << QStringLiteral("/tmp/dawnbell-%1").arg(::geteuid());
     }
     void socketOfAKilledInstanceDoesNotBlockANewStart()
     {
         QFETCH(QByteArray, runtimeFolder);
+        QFETCH(QByteArray, cacheFolder);
+        QFETCH(QString, folder);
+        WriteFileBytes(fCache.filePath("file"), "not a folder");
         const TScopedVariable runtime("XDG_RUNTIME_DIR", runtimeFolder);
+        const TScopedVariable cache("XDG_CACHE_HOME", cacheFolder);
         TPortableProgram program;
         const QString socket = SocketOf(program.Binary());
-        if (runtimeFolder.isEmpty()) {
-            const QString folder = QStringLiteral("/tmp/dawnbell-%1").arg(::geteuid());
-            QVERIFY(socket.startsWith(folder + u'/'));
-            QCOMPARE(FileMode(folder), 0700);
-        }
+        QVERIFY2(socket.startsWith(folder + u'/'), qPrintable(socket));
+        QCOMPARE(FileMode(folder), 0700);
         StartOffscreen(program);
         QVERIFY(program.Signal(SIGKILL));
         QVERIFY(QFile::exists(socket));

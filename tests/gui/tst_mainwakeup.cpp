@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -101,6 +102,30 @@ private slots:
         fPlatform->Clock.SetLocal(fStart + 90s);
         QTRY_COMPARE_WITH_TIMEOUT(fWakeup->lblTime->text(), TimeToStr(fStart + 90s), 3000);
         QCOMPARE(fWakeup->lblOverdue->text(), QStringLiteral("01:30 overdue"));
+    }
+
+    // Each icon object renders its own images into the process-wide pixmap cache, under keys
+    // that no later icon asks for again: the tray keeps its icons for the life of the window.
+    void firingsLeaveTheTrayWithTheIconItHad_data()
+    {
+        QTest::addColumn<bool>("bySchedule");
+        QTest::addRow("alarms presented and answered") << false;
+        QTest::addRow("alarms fired by the schedule and answered") << true;
+    }
+    void firingsLeaveTheTrayWithTheIconItHad()
+    {
+        QFETCH(bool, bySchedule);
+        const qint64 icon = fForm->trayMain->icon().cacheKey();
+        for (int i = 0; i < 5; ++i) {
+            if (bySchedule)
+                fForm->Scheduler()->FireDueAlarm();
+            else
+                fWakeup->ShowAlarm(LineDueAtStart());
+            QVERIFY(fWakeup->AlarmActive);
+            fWakeup->btnOK->click();
+            QVERIFY(!fWakeup->AlarmActive);
+            QCOMPARE(fForm->trayMain->icon().cacheKey(), icon);
+        }
     }
 
 private:

@@ -94,6 +94,7 @@ public:
         return true;
     }
     bool Listening() const override { return fHub.fListener == this; }
+    QString Unavailable() override { return QString(); }
     bool Send(const THandoffMessage& message, bool) override
     {
         if (!fHub.fListener || fHub.fListener == this)

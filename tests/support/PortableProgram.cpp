@@ -82,3 +82,19 @@ bool TPortableProgram::Signal(int signal, int timeoutMs)
     ::kill(pid_t(fProcess.processId()), signal);
     return fProcess.waitForFinished(timeoutMs);
 }
+
+TRun RunToEnd(const QString& binary, const QStringList& arguments,
+              const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(binary, arguments);
+    TRun run;
+    run.Ended = process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit;
+    if (!run.Ended)
+        process.kill();
+    run.ExitCode = process.exitCode();
+    run.Output = QString::fromLocal8Bit(process.readAll());
+    return run;
+}

@@ -47,3 +47,16 @@ private:
     QTemporaryDir fDir;
     QProcess fProcess;
 };
+
+/// How a run of the program that was left to end by itself went.
+struct TRun
+{
+    bool Ended = false; ///< ended normally within the time
+    int ExitCode = -1;
+    QString Output; ///< standard output and error together
+};
+
+/// Starts the binary and waits for it to end, as a start from a shell would.
+/// @return how it ended; a run that did not end within 15 s is killed
+TRun RunToEnd(const QString& binary, const QStringList& arguments,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

@@ -19,6 +19,7 @@ public:
         Sent.push_back({message, wait});
         return InstanceRuns;
     }
+    QString Unavailable() override { return {}; }
 
     struct TSent
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <functional>
 
 /// One message from one instance to another: a message number with its two parameters and,
@@ -39,4 +40,7 @@ public:
     /// returns only once that instance has taken it from its event loop (or after a time-out).
     /// @return whether another process listens and the message was handed to it
     virtual bool Send(const THandoffMessage& message, bool wait) = 0;
+    /// @return why no instance of this executable can reach another (no private folder for the
+    /// meeting point); empty when they can
+    virtual QString Unavailable() = 0;
 };

@@ -217,3 +217,18 @@ std::unique_ptr<DisplayServer> CreateDisplayServer()
     }
     return std::make_unique<TDisplayServerLinux>(std::move(x));
 }
+
+QString DisplayUnavailable()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QStringLiteral("no display to show the program on (DISPLAY and WAYLAND_DISPLAY "
+                              "are unset)");
+    // The same connection Qt would make; what it costs is a moment at start.
+    if (const TXDisplayHandle x(XOpenDisplay(name.constData())); x)
+        return {};
+    return QStringLiteral("the display %1 cannot be opened").arg(QString::fromLocal8Bit(name));
+}

@@ -5,10 +5,11 @@
 #include <QString>
 #include <memory>
 
-/// @return the channel of the executable at that (canonical) path, in the user's runtime folder
+/// @return the channel of the executable at that (canonical) path
 std::unique_ptr<InstanceChannel> CreateInstanceChannel(const QString& executablePath);
-/// @return the socket the channel of the executable listens on; empty when the user has no
-/// private runtime folder
+/// @return the socket the channel of the executable listens on, in the user's runtime folder,
+/// cache folder or a folder of the user's own under /tmp, the first that is usable; empty when
+/// none is
 QString InstanceSocketPath(const QString& executablePath);
 /// @return the message as the bytes that travel over the socket; with wantsAnswer the
 /// listening instance answers with one byte once its event loop has taken the message

@@ -5,6 +5,8 @@
 #include "ui/Platform.h"
 #include "ui/Theme.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -261,6 +263,8 @@ private:
     std::unique_ptr<TVolumeSet> fVolumeSet;
     std::unique_ptr<TSoundCatalogue> fSoundCatalogue;
     std::unique_ptr<TSoundPlayer> fSound;
+    /// The tray's icons by name, each made once.
+    QHash<QString, QIcon> fTrayIcons;
     std::unique_ptr<TAlarmFormServices> fAlarmFormServices;
     std::unique_ptr<TAlarmForm> fAlarmForm;
     // Destroyed in reverse order: the scheduler ends the timer thread before the schedule it

@@ -10,6 +10,7 @@
 #include "lang/VelLanguages.h"
 #include "sound/SoundCatalogue.h"
 #include "sound/VolumeSet.h"
+#include "ui/Images.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -88,8 +89,15 @@ void TMainForm::AlarmsRefreshed()
 
 void TMainForm::UpdateTrayIcon()
 {
-    trayMain->setIcon(
-        QIcon(QStringLiteral(":/") + fSchedule->TrayIconName() + QStringLiteral(".svg")));
+    // One icon object per name for the life of the window: every new one renders its images
+    // into the pixmap cache under keys nobody asks for again, so each refresh and each answered
+    // alarm would leave a few kilobytes behind until the cache is full.
+    const QString name = fSchedule->TrayIconName();
+    auto icon = fTrayIcons.constFind(name);
+    if (icon == fTrayIcons.constEnd())
+        icon = fTrayIcons.insert(name, ProgramIcon(name));
+    if (trayMain->icon().cacheKey() != icon->cacheKey())
+        trayMain->setIcon(*icon);
 }
 
 void TMainForm::UpdateAlarmActions()
