@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -172,6 +173,20 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->visualItemRect(tree->topLevelItem(2)).center());
         QCOMPARE(fForm->Schedule()->SelectedIndex(), entries.at(2).LineIndex);
+    }
+
+    // The panel and the list follow the window's size, which their layout gives them only
+    // after the window itself was resized.
+    void theListAndThePanelFollowTheWindowsWidth()
+    {
+        for (const int width : {900, 500}) {
+            fForm->resize(width, 500);
+            QTRY_COMPARE(fForm->pnlBottom->width(), fForm->centralWidget()->width());
+            const int margins = fForm->pnlBottom->width() - fForm->tvNextAlarms->width();
+            QVERIFY2(margins > 0 && margins < 40, qPrintable(QString::number(margins)));
+            // A full-width node text is not cut by a panel that kept an old width.
+            QCOMPARE(fForm->tvNextAlarms->horizontalScrollBar()->isVisible(), false);
+        }
     }
 
     void highContrastIsEnteredOnceAndKept()

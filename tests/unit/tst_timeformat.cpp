@@ -45,6 +45,27 @@ private slots:
                                                         : format.HourFormat == "hh" ? "00" : "0");
     }
 
+    // The list and the next-alarms panel show alarm times to the minute; some locales (the C
+    // locale among them) give a short time format with seconds.
+    void theShortTimeFormatHasNoSeconds_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("noon");
+        QTest::addRow("the C locale") << "C" << "12:00";
+        QTest::addRow("American English") << "en_US" << "12:00 PM";
+        QTest::addRow("Finnish with dots") << "fi_FI" << "12.00";
+    }
+    void theShortTimeFormatHasNoSeconds()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, noon);
+        const TTimeFormat format = ReadTimeFormat(QLocale(locale));
+        QVERIFY2(!format.ShortTimeFormat.contains(u's'), qPrintable(format.ShortTimeFormat));
+        // Newer locale data puts a narrow no-break space before the designator.
+        QCOMPARE(QLocale(locale).toString(QTime(12, 0, 30), format.ShortTimeFormat).replace(QChar(0x202f), u' '),
+                 noon);
+    }
+
     void theWeekdayLeavesAShortDateFormat_data()
     {
         QTest::addColumn<QString>("format");

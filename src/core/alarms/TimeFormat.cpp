@@ -21,7 +21,10 @@ QTime TimeOf(TimeOfDay time)
 TTimeFormat ReadTimeFormat(const QLocale& locale)
 {
     TTimeFormat format;
-    format.ShortTimeFormat = locale.timeFormat(QLocale::ShortFormat);
+    // Alarms are set to the minute; a locale whose short format counts seconds (the C locale
+    // does) would show a meaningless ":00" on every alarm.
+    format.ShortTimeFormat = locale.timeFormat(QLocale::ShortFormat)
+                                 .remove(QRegularExpression(QStringLiteral("[:.]s{1,2}")));
     format.ShortDateFormat = RemoveWeekday(locale.dateFormat(QLocale::ShortFormat));
     for (const QStringView designator : Designators) {
         const bool first = format.ShortTimeFormat.startsWith(designator.toString() + u' ');

@@ -190,7 +190,6 @@ void TMainForm::moveEvent(QMoveEvent* event)
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    UpdateListMetrics();
     ApplyToolbarWidth();
     RestartLazySave();
 }

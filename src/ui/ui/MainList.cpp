@@ -74,6 +74,8 @@ void TMainForm::CreateAlarmView()
     tvNextAlarms->setMouseTracking(true);
     connect(tvNextAlarms, &QTreeWidget::itemClicked, this, &TMainForm::tvNextAlarmsClick);
     connect(tvNextAlarms, &QTreeWidget::itemDoubleClicked, this, &TMainForm::tvNextAlarmsDblClick);
+    // The panel and the list are laid out after the window's own resize: follow their sizes.
+    pnlBottom->installEventFilter(this);
     column->addWidget(pnlBottom);
     setCentralWidget(central);
 }
@@ -152,9 +154,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         StartCaptionClock();
     if (watched == lbAlarmView && event->type() == QEvent::KeyPress)
         return lbAlarmViewKeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == pnlBottom && event->type() == QEvent::Resize)
+        PlaceNextAlarmsPanel();
     if (watched != lbAlarmView->viewport())
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Resize:
+        UpdateListMetrics();
+        break;
     case QEvent::MouseMove:
         lbAlarmViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
         break;
