@@ -179,14 +179,24 @@ private slots:
     // after the window itself was resized.
     void theListAndThePanelFollowTheWindowsWidth()
     {
-        for (const int width : {900, 500}) {
-            fForm->resize(width, 500);
+        // The lowest window needs the list's vertical scroll bar.
+        for (const QSize size : {QSize(900, 500), QSize(500, 500), QSize(500, 260)}) {
+            fForm->resize(size);
             QTRY_COMPARE(fForm->pnlBottom->width(), fForm->centralWidget()->width());
             const int margins = fForm->pnlBottom->width() - fForm->tvNextAlarms->width();
             QVERIFY2(margins > 0 && margins < 40, qPrintable(QString::number(margins)));
             // A full-width node text is not cut by a panel that kept an old width.
             QCOMPARE(fForm->tvNextAlarms->horizontalScrollBar()->isVisible(), false);
+            // Items are as wide as the list, with or without its vertical scroll bar.
+            QTRY_COMPARE(ItemRect(0).width(), Viewport()->width());
         }
+        QVERIFY(fForm->lbAlarmView->verticalScrollBar()->isVisible());
+        // A scroll bar that comes with more alarms, the window's size unchanged.
+        fForm->resize(500, 420);
+        QTRY_VERIFY(!fForm->lbAlarmView->verticalScrollBar()->isVisible());
+        while (!fForm->lbAlarmView->verticalScrollBar()->isVisible())
+            fForm->actAdd->trigger();
+        QTRY_COMPARE(ItemRect(0).width(), Viewport()->width());
     }
 
     void highContrastIsEnteredOnceAndKept()

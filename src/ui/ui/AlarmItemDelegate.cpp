@@ -52,9 +52,11 @@ TAlarmItemDelegate::TAlarmItemDelegate(const TVelTheme& theme, const TListMetric
 {
 }
 
-QSize TAlarmItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize TAlarmItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), fMetrics.ItemHeight};
+    // No width of its own: the list gives every item the viewport's width, and a width taken
+    // from an earlier layout would outlast a scroll bar that appears and scroll sideways.
+    return {0, fMetrics.ItemHeight};
 }
 
 void TAlarmItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

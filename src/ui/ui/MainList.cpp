@@ -47,6 +47,7 @@ void TMainForm::CreateAlarmView()
     lbAlarmView->setMouseTracking(true);
     lbAlarmView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbAlarmView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lbAlarmView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbAlarmView->setContextMenuPolicy(Qt::DefaultContextMenu);
     fItemDelegate = new TAlarmItemDelegate(VelTheme, fListMetrics, fClock, lbAlarmView);
     lbAlarmView->setItemDelegate(fItemDelegate);
