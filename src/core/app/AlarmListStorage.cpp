@@ -25,7 +25,10 @@ QStringList LoadAlarmList(TAppIni& appIni, const Clock& clock)
     const qsizetype dropped =
         lines.removeIf([](const QString& line) { return !IsAlarmLine(line); });
     if (dropped > 0)
-        appIni.KeepCopy(QStringLiteral("%1 items of its alarm list are not alarms").arg(dropped));
+        appIni.KeepCopy(
+            dropped == 1
+                ? QStringLiteral("1 item of its alarm list is not an alarm")
+                : QStringLiteral("%1 items of its alarm list are not alarms").arg(dropped));
     else if (!clean)
         appIni.KeepCopy(QStringLiteral("its alarm count does not match the alarms in it"));
     if (NormalizeAlarmList(lines, clock))
