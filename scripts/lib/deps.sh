@@ -9,8 +9,9 @@ DAWNBELL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   # sound synthesis for data/Sounds (scripts/make-sounds)
   python3-numpy
-  # run: audio decoding and output, fonts
+  # run: audio decoding and output (AIFF's parser is in the "bad" set), fonts
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools fonts-dejavu-core fonts-wqy-microhei
   # test: a real X server and tray host, a real sound server, a private bus, recorders
   xvfb xauth x11-utils xdotool trayer dbus dbus-x11 pulseaudio pulseaudio-utils

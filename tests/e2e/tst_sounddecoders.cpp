@@ -12,8 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A system without the FLAC, ASF and libav plug-ins of the media framework (libav decodes FLAC
-// too): start-up names the missing files, and a FLAC file cannot be played for want of a decoder.
+// A system without the FLAC, ASF, AIFF and libav plug-ins of the media framework (libav decodes
+// FLAC too): start-up names the missing files, and FLAC and AIFF files cannot be played for want
+// of a decoder.
 class TestSoundDecoders : public QObject
 {
     Q_OBJECT
@@ -27,12 +28,16 @@ private:
 private slots:
     void missingDecodersAreNamedAndFail()
     {
-        const QString flac = QDir(fFolder).filePath(QStringLiteral("tone.flac"));
-        QProcess sox;
-        sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), flac, QStringLiteral("synth"), QStringLiteral("0.5"),
-                                          QStringLiteral("sine"), QStringLiteral("440")});
-        QVERIFY(sox.waitForFinished(10000));
-        QVERIFY(QFileInfo(flac).size() > 100);
+        QStringList files;
+        for (const char* name : {"tone.flac", "tone.aiff"}) {
+            const QString file = QDir(fFolder).filePath(QLatin1String(name));
+            QProcess sox;
+            sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), file, QStringLiteral("synth"), QStringLiteral("0.5"),
+                                              QStringLiteral("sine"), QStringLiteral("440")});
+            QVERIFY(sox.waitForFinished(10000));
+            QVERIFY(QFileInfo(file).size() > 100);
+            files << file;
+        }
 
         GstAudioOutput audio;
         PulseSystemVolume volume;
@@ -46,12 +51,15 @@ private slots:
         player.CheckAudioDevices();
         QCOMPARE(warnings, (QStringList{QStringLiteral("File libgstasf.so is not found."),
                                         QStringLiteral("File libgstlibav.so is not found."),
-                                        QStringLiteral("File libgstflac.so is not found.")}));
+                                        QStringLiteral("File libgstflac.so is not found."),
+                                        QStringLiteral("File libgstaiff.so is not found.")}));
 
-        warnings.clear();
-        player.PlaySound(flac, false, true, true);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Sound channel has not been initialized!\r\nError: Codec is not "
-                                                      "available/supported.\r\nError code: 44.\r\nFile: ") + flac});
+        for (const QString& file : files) {
+            warnings.clear();
+            player.PlaySound(file, false, true, true);
+            QCOMPARE(warnings, QStringList{QStringLiteral("Sound channel has not been initialized!\r\nError: Codec is not "
+                                                          "available/supported.\r\nError code: 44.\r\nFile: ") + file});
+        }
     }
 };
 
@@ -60,7 +68,8 @@ int main(int argc, char** argv)
 {
     QTemporaryDir plugins;
     const QDir system(QStringLiteral(DAWNBELL_GST_PLUGINS_DIR));
-    const QStringList left = {QStringLiteral("libgstflac.so"), QStringLiteral("libgstasf.so"), QStringLiteral("libgstlibav.so")};
+    const QStringList left = {QStringLiteral("libgstflac.so"), QStringLiteral("libgstasf.so"), QStringLiteral("libgstlibav.so"),
+                              QStringLiteral("libgstaiff.so")};
     for (const QString& name : system.entryList({QStringLiteral("*.so")}, QDir::Files)) {
         if (!left.contains(name))
             QFile::link(system.filePath(name), QDir(plugins.path()).filePath(name));

@@ -41,11 +41,14 @@ class TestSoundPlayback : public QObject
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    static void MakeTone(const QString& path, double seconds, int frequency = 440)
+    static void MakeTone(const QString& path, double seconds, int frequency = 440, const QString& type = {})
     {
-        Run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                    QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
-                                    QString::number(seconds), QStringLiteral("sine"), QString::number(frequency)});
+        QStringList arguments = {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                 QStringLiteral("-c"), QStringLiteral("1")};
+        if (!type.isEmpty())
+            arguments << QStringLiteral("-t") << type;
+        Run(QStringLiteral("sox"), arguments + QStringList{path, QStringLiteral("synth"), QString::number(seconds),
+                                                           QStringLiteral("sine"), QString::number(frequency)});
     }
 
     // pactl's own view of the sink, to check that what the program reads is what the server has
@@ -83,6 +86,12 @@ private slots:
         MakeTone(File(QStringLiteral("tone.flac")), 1.0);
         MakeTone(File(QStringLiteral("tone.ogg")), 1.0);
         MakeTone(File(QStringLiteral("tone.mp3")), 1.0);
+        // Every extension the editor offers; AIFF-C also under its short name, which sox does
+        // not know by itself.
+        for (const char* name : {"tone.mp2", "tone.aif", "tone.aiff", "tone.aifc"})
+            MakeTone(File(QLatin1String(name)), 1.0);
+        MakeTone(File(QStringLiteral("tone.afc")), 1.0, 440, QStringLiteral("aifc"));
+        WriteFileBytes(File(QStringLiteral("list.m3u")), File(QStringLiteral("tone.wav")).toUtf8() + '\n');
         MakeTone(File(QStringLiteral("short.wav")), 0.4);
         Run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"), File(QStringLiteral("short.wav")),
                                      File(QStringLiteral("short.mp3"))});
@@ -96,7 +105,8 @@ private slots:
         QDir(fDir.path()).mkdir(QStringLiteral("one"));
         QFile::copy(File(QStringLiteral("tone.wav")), File(QStringLiteral("one/only.wav")));
         QDir(fDir.path()).mkdir(QStringLiteral("none"));
-        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "short.wav", "short.mp3", "high.wav"})
+        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "tone.mp2", "tone.aif",
+                                 "tone.aiff", "tone.aifc", "tone.afc", "short.wav", "short.mp3", "high.wav"})
             QVERIFY2(QFileInfo(File(QString::fromLatin1(name))).size() > 100, name);
         fAudio = std::make_unique<GstAudioOutput>();
         fSystemVolume = std::make_unique<PulseSystemVolume>();
@@ -162,6 +172,11 @@ private slots:
         QTest::addRow("WAV") << "tone.wav";
         QTest::addRow("WMA") << "tone.wma";
         QTest::addRow("MP3") << "tone.mp3";
+        QTest::addRow("MP2") << "tone.mp2";
+        QTest::addRow("AIFF as .aif") << "tone.aif";
+        QTest::addRow("AIFF as .aiff") << "tone.aiff";
+        QTest::addRow("AIFF-C as .aifc") << "tone.aifc";
+        QTest::addRow("AIFF-C as .afc") << "tone.afc";
     }
     void formatsPlay()
     {
@@ -170,7 +185,7 @@ private slots:
         QVERIFY(recording.Start());
         QSignalSpy playing(fPlayer.get(), &TSoundPlayer::PlayingChanged);
         fPlayer->PlaySound(File(file), false, true, true);
-        QCOMPARE(fWarnings, QStringList());
+        QVERIFY2(fWarnings.isEmpty(), qPrintable(fWarnings.join(u'\n')));
         QVERIFY(fPlayer->SoundPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(playing.size(), 2, 5000);
         recording.Stop();
@@ -405,6 +420,7 @@ private slots:
         QTest::addRow("a folder plays a sound of it") << "@/one" << "" << true << false;
         QTest::addRow("a folder without sounds is opened") << "@/none" << "@/none" << false << false;
         QTest::addRow("a document is opened") << "@/notes.txt" << "@/notes.txt" << false << false;
+        QTest::addRow("a playlist is handed to the desktop's player") << "@/list.m3u" << "@/list.m3u" << false << false;
     }
     void otherSounds()
     {

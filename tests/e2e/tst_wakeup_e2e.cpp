@@ -4,6 +4,7 @@
 #include "alarms/AlarmLine.h"
 #include "app/AppIniClass.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
@@ -86,6 +87,59 @@ private slots:
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
         QCOMPARE(program.Output(), QString());
+    }
+
+    // Two one-time alarms set for the same second: both are presented in the one window, and
+    // both have rung, so both end switched off.
+    void alarmsOfTheSameSecondShareTheWindow()
+    {
+        TPortableProgram program;
+        const Clock clock;
+        const LocalSeconds due = clock.Now() + 4s;
+        QStringList lines;
+        for (const QString& label : {QStringLiteral("Wake up"), QStringLiteral("Medication")}) {
+            TAlarmRecord alarm;
+            alarm.Date = floor<days>(due);
+            alarm.Time = due - floor<days>(due);
+            alarm.RepeatKind = rkOneTime;
+            alarm.Label = label;
+            alarm.Sound.clear();
+            alarm.VolumeOn = false;
+            lines << EncodeAlarmLine(alarm);
+        }
+        {
+            TAppIni ini;
+            ini.SetFileName(program.IniPath());
+            QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
+            QVERIFY(ini.WriteBool(QStringLiteral("TMainFormVisible"), false));
+            QVERIFY(ini.WriteList(QStringLiteral("Alarms"), lines));
+        }
+        QVERIFY(program.Start({QStringLiteral("-DEBUG")}));
+
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = AlarmWindows(program)).isEmpty(), 20000);
+        const auto disabled = [&](const char* key) {
+            return !DecodeAlarmLine(program.IniValue(QLatin1String(key)), clock).Enabled;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(disabled("AlarmsList0") && disabled("AlarmsList1"), 5000);
+        QCOMPARE(AlarmWindows(program), windows);
+        QCOMPARE(windows.size(), 1);
+
+        const QString log = QString::fromUtf8(
+            ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt"))));
+        QStringList presented;
+        QStringList times;
+        for (const auto& match :
+             QRegularExpression(QStringLiteral("Alarm presented: (.*) - (.*)")).globalMatch(log)) {
+            times << match.captured(1);
+            presented << match.captured(2).trimmed();
+        }
+        // The list keeps the order the file gave, and so does the window.
+        QCOMPARE(presented, QStringList({QStringLiteral("Wake up"), QStringLiteral("Medication")}));
+        QCOMPARE(times.constFirst(), times.constLast());
+
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
     }
 };
 

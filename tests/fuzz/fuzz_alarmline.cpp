@@ -1,32 +1,15 @@
 // Any bytes, read as a backup file: every line decodes with its fallbacks, encodes to one line
 // again, and the list survives the upgrade, the tidy-up, the orders and the occurrence rule.
+#include "FuzzSupport.h"
 #include "alarms/AlarmLine.h"
 #include "alarms/AlarmSort.h"
 #include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
 #include "app/AlarmListStorage.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 using namespace std::chrono;
 
 namespace {
-
-class TFixedClock : public Clock
-{
-public:
-    SysMilliseconds NowUtc() const override
-    {
-        return SysMilliseconds(sys_days(year(2026) / 3 / 12) + hours(8) + minutes(15));
-    }
-};
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void CheckLine(const QString& line, const Clock& clock)
 {
@@ -65,15 +48,9 @@ void CheckLine(const QString& line, const Clock& clock)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool zonePinned = [] {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        return true;
-    }();
-    (void)zonePinned;
+    PinTimeZone();
     const TFixedClock clock;
-    QStringList lines =
-        BackupLines(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    QStringList lines = BackupLines(InputBytes(data, size));
     if (lines.size() > 64)
         lines.resize(64);
     for (const QString& line : lines)

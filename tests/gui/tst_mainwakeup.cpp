@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "MainFormTestSupport.h"
 #include "alarms/AlarmSchedule.h"
+#include "alarms/NextOccurrence.h"
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,7 +130,96 @@ private slots:
         }
     }
 
+    // An alarm clock must not drop an alarm the user set: every alarm due at the moment rings,
+    // in list order, in the one window, with the first one's sound, and each moves on as a
+    // firing moves it.
+    void alarmsDueAtOneMomentAllRing_data()
+    {
+        // The alarms in list order, each "label kind": kind is once, daily, off (a disabled
+        // one-time alarm) or skipped (a daily alarm whose occurrence at 07:00 is skipped).
+        QTest::addColumn<QStringList>("alarms");
+        QTest::addColumn<QStringList>("rung");
+        QTest::addRow("two one-time alarms") << QStringList{"Medication once", "Wake up once"}
+                                             << QStringList{"Medication", "Wake up"};
+        QTest::addRow("a one-time alarm with a daily one")
+            << QStringList{"Medication once", "Wake up daily"}
+            << QStringList{"Medication", "Wake up"};
+        QTest::addRow("three at once")
+            << QStringList{"Medication once", "Wake up once", "Feed the cat daily"}
+            << QStringList{"Medication", "Wake up", "Feed the cat"};
+        QTest::addRow("a disabled one stays silent")
+            << QStringList{"Medication off", "Wake up once", "Water the plants daily"}
+            << QStringList{"Wake up", "Water the plants"};
+        QTest::addRow("a skipped one stays silent")
+            << QStringList{"Medication once", "Wake up skipped"} << QStringList{"Medication"};
+    }
+    void alarmsDueAtOneMomentAllRing()
+    {
+        QFETCH(QStringList, alarms);
+        QFETCH(QStringList, rung);
+        const LocalSeconds due = LocalAt(2026, 3, 9, 7, 0);
+        QStringList labels;
+        QStringList lines;
+        for (const QString& sketch : alarms) {
+            const QString kind = sketch.section(u' ', -1);
+            TAlarmRecord alarm;
+            alarm.Label = sketch.section(u' ', 0, -2);
+            alarm.RepeatKind = kind == u"once" || kind == u"off" ? rkOneTime : rkDaily;
+            alarm.Date = floor<days>(due);
+            alarm.Time = due - floor<days>(due);
+            alarm.Enabled = kind != u"off";
+            alarm.SkipDateTime = kind == u"skipped" ? due : LocalSeconds{};
+            alarm.Sound = SoundFile(alarm.Label);
+            alarm.VolumeOn = false;
+            labels << alarm.Label;
+            lines << EncodeAlarmLine(alarm);
+        }
+        TAlarmSchedule& schedule = *fForm->Schedule();
+        schedule.Alarms().ReplaceAll(lines);
+        schedule.RefreshAlarms();
+        QCOMPARE(schedule.Alarms().Lines(), lines); // the rows give the list's own order
+        QCOMPARE(schedule.NextAlarms().front().Occurrence, due);
+
+        fPlatform->Clock.SetLocal(due);
+        fPlatform->Audio.Created.clear();
+        QSignalSpy refreshed(fForm->Schedule(), &TAlarmSchedule::Refreshed);
+        fForm->Scheduler()->FireDueAlarm();
+
+        QStringList shown;
+        for (const QString& label : rung)
+            shown << TimeToStr(due) + QStringLiteral(" - ") + label;
+        QCOMPARE(fWakeup->InfoText, shown.join(QStringLiteral("\r\n")));
+        QVERIFY(fWakeup->isVisible());
+        QCOMPARE(fPlatform->Audio.Created, QStringList{SoundFile(rung.front())});
+        QCOMPARE(refreshed.size(), 1);
+
+        QCOMPARE(schedule.Alarms().Count(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = schedule.Alarms().Line(int(i));
+            const TAlarmRecord before = DecodeAlarmLine(lines.at(i), fPlatform->Clock);
+            const TAlarmRecord after = DecodeAlarmLine(line, fPlatform->Clock);
+            QCOMPARE(after.Label, labels.at(i));
+            if (!rung.contains(after.Label)) {
+                QCOMPARE(line, lines.at(i)); // untouched
+                continue;
+            }
+            QCOMPARE(after.Enabled, before.RepeatKind != rkOneTime);
+            QCOMPARE(after.SkipDateTime, LocalSeconds{});
+            if (after.Enabled)
+                QCOMPARE(NextOccurrenceOfLine(line, fPlatform->Clock), due + days(1));
+        }
+    }
+
 private:
+    QString SoundFile(const QString& label) const
+    {
+        const QString path =
+            fDir->filePath(QString(label).replace(u' ', u'_') + QStringLiteral(".wav"));
+        if (!QFile::exists(path))
+            WriteFileBytes(path, QByteArray("RIFF"));
+        return path;
+    }
+
     QString LineDueAtStart() const
     {
         TAlarmRecord alarm;

@@ -38,6 +38,7 @@ struct TAlarmSketch
     bool ShowMessage = true;
     bool MonitorOn = false;
     bool VolumeOn = false;
+    QString Sound = QStringLiteral("Classic");
 };
 
 QString Line(const TAlarmSketch& sketch)
@@ -45,7 +46,7 @@ QString Line(const TAlarmSketch& sketch)
     TAlarmRecord alarm;
     alarm.Time = hours(sketch.Hour) + minutes(sketch.Minute);
     alarm.Label = sketch.Label;
-    alarm.Sound = QStringLiteral("Classic");
+    alarm.Sound = sketch.Sound;
     alarm.SoundLoop = true;
     alarm.Snooze = sketch.Snooze;
     alarm.ShowMessage = sketch.ShowMessage;
@@ -162,6 +163,52 @@ private slots:
         QCOMPARE(fForm->InfoText, QStringLiteral("07:33:00 - Third"));
         QCOMPARE(fForm->lblInfo->text(), QStringLiteral("Third"));
         QCOMPARE(fForm->lblInfo->font().pointSize(), 20);
+    }
+
+    void AlarmsOfOneMomentJoinInTheirOrder()
+    {
+        fClock.SetLocal(Due - 2min);
+        fForm->ShowAlarm(Line({.Minute = 28, .Label = QStringLiteral("Earlier")}));
+        fClock.SetLocal(Due);
+        fCalls.clear();
+        const QString first = Line({.Label = QStringLiteral("First"),
+                                    .Snooze = false,
+                                    .VolumeOn = true,
+                                    .Sound = QStringLiteral("Bells")});
+        fForm->ShowAlarms({first, Line({.Label = QStringLiteral("Second"), .VolumeOn = true}),
+                           Line({.Label = QStringLiteral("Third"), .MonitorOn = true})});
+
+        QCOMPARE(fForm->InfoText, QStringLiteral("07:30:00 - First\r\n07:30:00 - Second\r\n"
+                                                 "07:30:00 - Third\r\n07:28:00 - Earlier"));
+        QCOMPARE(fForm->lblInfo->font().pointSize(), 10);
+        // The first one sounds at its volume, decides the buttons and is the one to snooze.
+        QCOMPARE(fCalls.filter(QStringLiteral("PlaySound")),
+                 QStringList{QStringLiteral("PlaySound Bells 1 1 0")});
+        QCOMPARE(fCalls.filter(QStringLiteral("SetVolume")),
+                 QStringList{QStringLiteral("SetVolume 70")});
+        QCOMPARE(fForm->AlarmLine, first);
+        QVERIFY(fForm->btnSnooze->isHidden());
+        QCOMPARE(fDisplay->Wakes, 1);
+        QVERIFY(fForm->AlarmActive);
+
+        // A later alarm of its own heads the list again.
+        fClock.SetLocal(Due + 1min);
+        fForm->ShowAlarm(Line({.Minute = 31, .Label = QStringLiteral("Later")}));
+        QVERIFY(fForm->InfoText.startsWith(QStringLiteral("07:31:00 - Later\r\n07:30:00 - First")));
+    }
+
+    void AlertsOfOneMomentStandSideBySide()
+    {
+        fForm->ShowAlarms({Line({.Label = QStringLiteral("First"), .ShowMessage = false}),
+                           Line({.Label = QStringLiteral("Second"), .ShowMessage = false})});
+        QVERIFY(!fForm->isVisible());
+        QCOMPARE(fForm->VelAlert->Alerts().size(), std::size_t(2));
+        QCOMPARE(fCalls.filter(QStringLiteral("PlaySound")).size(), 1);
+
+        // Answering one answers the moment.
+        QTest::mouseClick(fForm->VelAlert->Alerts().back(), Qt::LeftButton);
+        QVERIFY(fForm->VelAlert->Alerts().empty());
+        QVERIFY(!fForm->AlarmActive);
     }
 
     void LabelSizeAndInfoLine_data()

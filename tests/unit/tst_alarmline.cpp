@@ -368,6 +368,40 @@ private slots:
         QCOMPARE(lines, (QStringList{WorkLine, legacy}));
     }
 
+    // Whichever line a saved list happens to start with, the same list gets the same answer.
+    void theWholeListDecidesItsLayout_data()
+    {
+        const QString legacy =
+            LegacyLine(QStringLiteral(" 450"), QStringLiteral("110011111011180 1 "),
+                       QStringLiteral("Old"), QStringLiteral("Alarm1"));
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("upgraded");
+        QTest::addRow("a blank first line leaves a current list alone")
+            << QStringList{QString(), WorkLine} << false;
+        QTest::addRow("a first line that is no alarm leaves a current list alone")
+            << QStringList{QStringLiteral("notes: buy milk"), WorkLine} << false;
+        QTest::addRow("an old first line leaves a list with current lines alone")
+            << QStringList{legacy, WorkLine} << false;
+        QTest::addRow("blank lines alone are no old list")
+            << QStringList{QString(), QStringLiteral("  ")} << false;
+        QTest::addRow("an old list with a blank first line is upgraded")
+            << QStringList{QString(), legacy} << true;
+    }
+    void theWholeListDecidesItsLayout()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, upgraded);
+        QStringList normalized = lines;
+        QCOMPARE(NormalizeAlarmList(normalized, fClock), upgraded);
+        if (!upgraded)
+            QCOMPARE(normalized, lines);
+        else
+            QCOMPARE(ReadLineLabel(normalized.last()), QStringLiteral("Old"));
+        // The list in its other order gets the same answer.
+        QStringList reversed(lines.crbegin(), lines.crend());
+        QCOMPARE(NormalizeAlarmList(reversed, fClock), upgraded);
+    }
+
     void expiredSkipsAreRemoved()
     {
         TAlarmRecord past = WorkAlarm();

@@ -107,6 +107,29 @@ private slots:
         QCOMPARE(ReadLineLabel(fSchedule->Alarms().Line(1)), QStringLiteral("Zwei\r\nZeilen"));
     }
 
+    // What a save puts first in the file must not change how the next load reads the file.
+    void aBackupSavedAfterLoadingLoadsTheSame_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("a blank line among the alarms") << QStringList{
+            Line(QStringLiteral("Wake up"), 7), QString(), Line(QStringLiteral("Tea"), 9)};
+        QTest::addRow("a line that is no alarm")
+            << QStringList{Line(QStringLiteral("Wake up"), 7), QStringLiteral("buy milk")};
+    }
+    void aBackupSavedAfterLoadingLoadsTheSame()
+    {
+        QFETCH(QStringList, lines);
+        const QString file = PathOf(QStringLiteral("list.alm"));
+        QVERIFY(SaveAlarmBackup(file, lines));
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        const QStringList loaded = fSchedule->Alarms().Lines();
+        QCOMPARE(loaded.size(), lines.size());
+        QVERIFY(SaveAlarmBackup(file, loaded));
+        QVERIFY(LoadAlarmBackup(file, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Lines(), loaded);
+        QVERIFY(fSchedule->Alarms().Lines().contains(Line(QStringLiteral("Wake up"), 7)));
+    }
+
     void backupEncodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -41,8 +41,11 @@ struct TRealScheduler
           Schedule(nullptr, SystemClock, *AlarmTimer, *WakeTimer),
           Scheduler(Schedule, *AlarmTimer, *WakeTimer)
     {
-        Scheduler.SetShowAlarm([this](const QString& line) {
-            Presented.push_back({ReadLineLabel(line), system_clock::now()});
+        Scheduler.SetShowAlarms([this](const QStringList& lines) {
+            QStringList labels;
+            for (const QString& line : lines)
+                labels << ReadLineLabel(line);
+            Presented.push_back({labels.join(u'+'), system_clock::now()});
         });
     }
 
@@ -130,7 +133,7 @@ private slots:
         QVERIFY2(ending.elapsed() < 1000, "ending the timer thread took too long");
     }
 
-    void alarmsDueAtTheSameSecondFireOnce()
+    void alarmsDueAtTheSameSecondRingTogetherOnce()
     {
         TRealScheduler real;
         QVERIFY(real.AlarmTimer && real.WakeTimer);
@@ -143,8 +146,10 @@ private slots:
             EncodeAlarmLine(AlarmAt(due + seconds(1), rkOneTime, QStringLiteral("After"))));
         real.Schedule.RefreshAlarms();
 
+        // Both in one presentation, and neither again before the alarm a second later.
         QTRY_COMPARE_WITH_TIMEOUT(real.Presented.size(), size_t(2), 6000);
-        QVERIFY(real.Presented[0].Label == u"First" || real.Presented[0].Label == u"Second");
+        QCOMPARE(real.Presented[0].Label, QStringLiteral("First+Second"));
+        QVERIFY2(real.Presented[0].At >= dueUtc, "fired early");
         QCOMPARE(real.Presented[1].Label, QStringLiteral("After"));
         for (const QString& label : {QStringLiteral("First"), QStringLiteral("Second")}) {
             QVERIFY(real.Alarm(label).Enabled);
@@ -196,22 +201,29 @@ private slots:
         TFakeWaitableTimer alarmTimer;
         TFakeWaitableTimer wakeTimer;
         TAlarmSchedule schedule({}, clock, alarmTimer, wakeTimer);
+        schedule.SetArrangeBy(2); // by label
         TScheduler scheduler(schedule, alarmTimer, wakeTimer);
-        schedule.Alarms().Append(EncodeAlarmLine(
-            AlarmAt(LocalAt(2026, 3, 10, 7, 0, 1), rkOneTime, QStringLiteral("Once"))));
+        const LocalSeconds due = LocalAt(2026, 3, 10, 7, 0, 1);
+        schedule.Alarms().Append(EncodeAlarmLine(AlarmAt(due, rkOneTime, QStringLiteral("Once"))));
+        schedule.Alarms().Append(EncodeAlarmLine(AlarmAt(due, rkOneTime, QStringLiteral("Twice"))));
         schedule.RefreshAlarms();
-        QCOMPARE(schedule.DueAlarmIndex(), 0);
-        clock.SetLocal(LocalAt(2026, 3, 10, 7, 0, 1));
+        QCOMPARE(schedule.DueAlarmIndexes(), std::vector<int>({0, 1}));
+        clock.SetLocal(due);
 
-        // The user renames the alarm while it is shown; the firing must not undo that.
-        scheduler.SetShowAlarm([&](const QString& line) {
-            TAlarmRecord edited = DecodeAlarmLine(line, clock);
-            edited.Label = QStringLiteral("Renamed");
+        // The user renames the first alarm while both are shown, and the list takes a new order;
+        // the firing must not undo that, and the other alarm still moves on.
+        scheduler.SetShowAlarms([&](const QStringList& lines) {
+            QCOMPARE(lines.size(), 2);
+            TAlarmRecord edited = DecodeAlarmLine(lines.front(), clock);
+            edited.Label = QStringLiteral("Wake up");
             schedule.Alarms().SetLine(0, EncodeAlarmLine(edited));
             schedule.RefreshAlarms();
         });
         scheduler.FireDueAlarm();
-        QCOMPARE(ReadLineLabel(schedule.Alarms().Line(0)), QStringLiteral("Renamed"));
+        QCOMPARE(ReadLineLabel(schedule.Alarms().Line(0)), QStringLiteral("Twice"));
+        QVERIFY(!ReadLineEnabled(schedule.Alarms().Line(0)));
+        QCOMPARE(ReadLineLabel(schedule.Alarms().Line(1)), QStringLiteral("Wake up"));
+        QVERIFY(ReadLineEnabled(schedule.Alarms().Line(1)));
     }
 
     void aResumeIsNoted()

@@ -117,6 +117,9 @@ private slots:
             << QByteArray("[\0M\0]\0\xE4\0", 8) << int(TTextEncoding::Utf16LE) << "[M]ä";
         QTest::addRow("UTF-16 BE without a mark")
             << QByteArray("\0[\0M\0]\0\xE4", 8) << int(TTextEncoding::Utf16BE) << "[M]ä";
+        QTest::addRow("half a surrogate pair in UTF-16 is a replaced character")
+            << QByteArray("\xFF\xFEz\0\x00\xD8\x3D\xD8\x00\xDEy\0\x00\xDC", 14) << int(TTextEncoding::Utf16LE)
+            << QStringLiteral("z\uFFFD\U0001F600y\uFFFD");
         QTest::addRow("anything else is Windows-1252") << QByteArray("z\xE4 \x80\x81") << int(TTextEncoding::Windows1252)
                                                       << QStringLiteral("zä €\u0081");
     }

@@ -409,7 +409,14 @@ QString EncodeAlarmLine(const TAlarmRecord& alarm)
 bool NormalizeAlarmList(QStringList& lines, const Clock& clock)
 {
     const LocalSeconds now = clock.Now();
-    const bool legacy = !lines.isEmpty() && !lines.front().contains(LabelOpen);
+    // The whole list decides, not its first line: after a save the first line may be a blank
+    // or damaged one, and taking such a list for an old one would turn every alarm in it into
+    // nonsense. A current line is never read as an old one, nor blank lines as a list.
+    const bool legacy =
+        std::none_of(lines.cbegin(), lines.cend(),
+                     [](const QString& line) { return line.contains(LabelOpen); }) &&
+        std::any_of(lines.cbegin(), lines.cend(),
+                    [](const QString& line) { return !line.trimmed().isEmpty(); });
     if (legacy) {
         for (QString& line : lines)
             line = EncodeAlarmLine(DecodeLegacyAlarmLine(line, clock));

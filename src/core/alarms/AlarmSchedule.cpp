@@ -38,6 +38,7 @@ void TAlarmSchedule::RefreshAlarms()
         fSaveList(fAlarms.Lines());
 
     fDueAlarmIndex = -1;
+    fDueAlarmIndexes.clear();
     const sys_seconds nowUtc = time_point_cast<seconds>(fClock.NowUtc());
     const LocalSeconds now = UtcToLocal(nowUtc);
     ParkTimer(fAlarmTimer, now);
@@ -57,6 +58,12 @@ void TAlarmSchedule::RefreshAlarms()
     if (!items.empty()) {
         fDueAlarmIndex = items.front().LineIndex;
         ArmTimer(fAlarmTimer, false, items.front().Occurrence);
+        // Alarms set for the same moment all ring when it comes, not only the first of them.
+        for (const TAlarmItem& item : items) {
+            if (item.Occurrence == items.front().Occurrence)
+                fDueAlarmIndexes.push_back(item.LineIndex);
+        }
+        std::sort(fDueAlarmIndexes.begin(), fDueAlarmIndexes.end());
     }
     // The wake timer serves the earliest alarm that may wake the computer, shown or not.
     const TAlarmItem* wake = nullptr;

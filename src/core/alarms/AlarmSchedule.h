@@ -61,6 +61,9 @@ public:
 
     /// @return the index of the line the alarm timer is armed for, -1 for none
     int DueAlarmIndex() const { return fDueAlarmIndex; }
+    /// @return the indexes of every line due at the moment the alarm timer is armed for, in
+    /// list order (the first is DueAlarmIndex); empty for none
+    const std::vector<int>& DueAlarmIndexes() const { return fDueAlarmIndexes; }
     const std::vector<TNextAlarmEntry>& NextAlarms() const { return fNextAlarms; }
     /// @return the first next-alarm text, or the product name when nothing is scheduled
     QString TrayHint() const { return fTrayHint; }
@@ -123,6 +126,7 @@ private:
     int fArrangeBy = 0;
     bool fTerminating = false;
     int fDueAlarmIndex = -1;
+    std::vector<int> fDueAlarmIndexes;
     std::vector<TNextAlarmEntry> fNextAlarms;
     QString fTrayHint;
 };

@@ -21,24 +21,32 @@ TScheduler::~TScheduler()
     EndTimerThread();
 }
 
-void TScheduler::SetShowAlarm(std::function<void(const QString&)> showAlarm)
+void TScheduler::SetShowAlarms(std::function<void(const QStringList&)> showAlarms)
 {
-    fShowAlarm = std::move(showAlarm);
+    fShowAlarms = std::move(showAlarms);
 }
 
 void TScheduler::FireDueAlarm()
 {
-    const int index = fSchedule.DueAlarmIndex();
-    if (index < 0)
+    const std::vector<int> indexes = fSchedule.DueAlarmIndexes();
+    if (indexes.empty())
         return;
     TAlarmList& alarms = fSchedule.Alarms();
-    const QString line = alarms.Line(index);
-    if (fShowAlarm)
-        fShowAlarm(line);
-    // The presentation may have let the user change the list meanwhile; that change has
-    // refreshed the schedule already and must not be overwritten with the older line.
-    if (alarms.Line(index) == line) {
-        TAlarmRecord alarm = DecodeAlarmLine(line, fSchedule.GetClock());
+    QStringList lines;
+    for (const int index : indexes)
+        lines.append(alarms.Line(index));
+    if (fShowAlarms)
+        fShowAlarms(lines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The presentation may have let the user change the list meanwhile: that change has
+        // refreshed (and maybe re-ordered) the list already, and a changed line must not be
+        // overwritten with the older one.
+        int index = indexes[std::size_t(i)];
+        if (alarms.Line(index) != lines.at(i))
+            index = int(alarms.Lines().indexOf(lines.at(i)));
+        if (index < 0)
+            continue;
+        TAlarmRecord alarm = DecodeAlarmLine(lines.at(i), fSchedule.GetClock());
         // Off rather than toggled: a one-time alarm that has rung never stays on.
         if (alarm.RepeatKind == rkOneTime)
             alarm.Enabled = false;

@@ -4,6 +4,7 @@
 #include "support/Clock.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -26,11 +27,13 @@ public:
     /// Ends the timer thread (see EndTimerThread).
     ~TScheduler() override;
 
-    /// The notification window's presentation of an alarm line.
-    void SetShowAlarm(std::function<void(const QString& line)> showAlarm);
+    /// The notification window's presentation of the alarm lines due at one moment, in list
+    /// order.
+    void SetShowAlarms(std::function<void(const QStringList& lines)> showAlarms);
 
-    /// Presents the alarm the alarm timer was armed for, moves it on (a one-time alarm ends
-    /// disabled, a skip is used up) and refreshes, which sets the timers anew.
+    /// Presents every alarm due at the moment the alarm timer was armed for, moves each on (a
+    /// one-time alarm ends disabled, a skip is used up) and refreshes once, which sets the
+    /// timers anew.
     void FireDueAlarm();
 
     /// @return the local time of the last resume from sleep, or {} when there was none
@@ -57,7 +60,7 @@ private:
     TAlarmSchedule& fSchedule;
     WaitableTimer& fAlarmTimer;
     WaitableTimer& fWakeTimer;
-    std::function<void(const QString&)> fShowAlarm;
+    std::function<void(const QStringList&)> fShowAlarms;
     std::unique_ptr<TTimerThread> fTimerThread;
     LocalSeconds fLastResumeTime{};
     bool fWakeTimersSupported = true;

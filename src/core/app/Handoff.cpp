@@ -4,7 +4,31 @@
 #include "app/InstanceChannel.h"
 #include "support/VelLib.h"
 
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// Every frame starts with these four bytes, so that a stranger's bytes are told apart at once.
+constexpr std::array<char, 4> FrameMagic{'D', 'B', 'H', '1'};
+constexpr quint32 FlagWantsAnswer = 1;
+
+void PutUInt32(QByteArray& bytes, quint32 value)
+{
+    char buffer[4];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 4);
+}
+
+quint32 GetUInt32(const QByteArray& bytes, qsizetype position)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + position);
+}
+
+} // namespace
 
 void ReadHandoffSwitches(TAppFrame& frame, const QStringList& arguments)
 {
@@ -86,4 +110,40 @@ THandoffAction HandoffActionFor(const THandoffMessage& message)
         // no action here.
         return THandoffAction::None;
     }
+}
+
+QByteArray EncodeHandoffFrame(const THandoffMessage& message, bool wantsAnswer)
+{
+    QByteArray bytes(FrameMagic.data(), FrameMagic.size());
+    PutUInt32(bytes, wantsAnswer ? FlagWantsAnswer : 0);
+    PutUInt32(bytes, message.Msg);
+    PutUInt32(bytes, message.WParam);
+    PutUInt32(bytes, message.LParam);
+    PutUInt32(bytes, message.DataKind);
+    PutUInt32(bytes, quint32(message.Data.size()));
+    bytes.append(message.Data);
+    return bytes;
+}
+
+THandoffFrameState DecodeHandoffFrame(const QByteArray& bytes, THandoffFrame& frame)
+{
+    const qsizetype magicLength = std::min<qsizetype>(bytes.size(), FrameMagic.size());
+    if (std::memcmp(bytes.constData(), FrameMagic.data(), size_t(magicLength)) != 0)
+        return THandoffFrameState::Invalid;
+    if (bytes.size() < HandoffFrameHeaderSize)
+        return THandoffFrameState::Incomplete;
+    const quint32 dataSize = GetUInt32(bytes, 24);
+    if (dataSize > MaxHandoffFrameData)
+        return THandoffFrameState::Invalid;
+    if (bytes.size() < HandoffFrameHeaderSize + qsizetype(dataSize))
+        return THandoffFrameState::Incomplete;
+    if (bytes.size() > HandoffFrameHeaderSize + qsizetype(dataSize))
+        return THandoffFrameState::Invalid;
+    frame.WantsAnswer = (GetUInt32(bytes, 4) & FlagWantsAnswer) != 0;
+    frame.Message.Msg = GetUInt32(bytes, 8);
+    frame.Message.WParam = GetUInt32(bytes, 12);
+    frame.Message.LParam = GetUInt32(bytes, 16);
+    frame.Message.DataKind = GetUInt32(bytes, 20);
+    frame.Message.Data = bytes.mid(HandoffFrameHeaderSize);
+    return THandoffFrameState::Complete;
 }

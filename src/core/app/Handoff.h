@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/InstanceChannel.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-class InstanceChannel;
 struct TAppFrame;
-struct THandoffMessage;
 
 // The command line and the hand-off between instances of one executable: a second start
 // hands its command to the running instance and ends.
@@ -69,3 +70,29 @@ enum class THandoffAction
 /// @return what the running instance does on a message: only the posted messages with the
 /// exact hand-off pair show, close or add; the others are ignored
 THandoffAction HandoffActionFor(const THandoffMessage& message);
+
+/// How far the bytes read from a hand-off connection make one message.
+enum class THandoffFrameState
+{
+    Incomplete, ///< a beginning of a frame: more bytes may complete it
+    Complete,
+    Invalid ///< not a frame of ours, or more than one
+};
+
+struct THandoffFrame
+{
+    THandoffMessage Message;
+    bool WantsAnswer = false;
+};
+
+/// The size of a frame's fixed part: four bytes of magic and six numbers.
+constexpr qsizetype HandoffFrameHeaderSize = 4 + 6 * 4;
+/// A command-line argument is all a message ever carries; anything larger is not ours.
+constexpr quint32 MaxHandoffFrameData = 1024 * 1024;
+
+/// @return the message as the bytes that travel between instances; with wantsAnswer the
+/// listening instance answers with one byte once its event loop has taken the message
+QByteArray EncodeHandoffFrame(const THandoffMessage& message, bool wantsAnswer);
+/// Reads the bytes received so far on one connection; the frame is filled when they make
+/// exactly one whole message.
+THandoffFrameState DecodeHandoffFrame(const QByteArray& bytes, THandoffFrame& frame);

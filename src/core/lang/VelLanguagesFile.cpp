@@ -90,7 +90,10 @@ std::optional<QByteArray> ReadLanguageFileBytes(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.read(MaxLanguageFileBytes + 1);
+    // Asked for the limit, the read would set aside that much for every small file first.
+    const qint64 size = file.size();
+    QByteArray bytes =
+        file.read(size > 0 && size <= MaxLanguageFileBytes ? size + 1 : MaxLanguageFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     if (bytes.size() > MaxLanguageFileBytes) {

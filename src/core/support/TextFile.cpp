@@ -22,7 +22,20 @@ constexpr char16_t Cp1252High[32] = {
 QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    // The UTF-16 decoders pass half a surrogate pair through, which no UTF-8 file can hold: it
+    // would come back from the next write as "?". Marked as replaced it stays what it is, and
+    // the text reads as damaged, like broken UTF-8 does.
+    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
 }
 
 /// @return the byte order of UTF-16 text without a byte-order mark, when its zero bytes show it:

@@ -288,11 +288,13 @@ std::vector<AudioDecoderProblem> GstAudioOutput::CheckDecoders()
         const char* File;
         const char* Feature;
     };
-    // WMA needs the ASF container and the decoder from libav; FLAC its own decoder.
+    // WMA needs the ASF container and the decoder from libav; FLAC its own decoder; AIFF and
+    // AIFF-C (plain samples inside) their container's parser.
     static constexpr TDecoder Decoders[] = {
         {"asf", "libgstasf.so", "asfdemux"},
         {"libav", "libgstlibav.so", "avdec_wmav2"},
         {"flac", "libgstflac.so", "flacdec"},
+        {"aiff", "libgstaiff.so", "aiffparse"},
     };
     std::vector<AudioDecoderProblem> problems;
     if (!fInitialised)

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,12 +22,6 @@
 
 namespace {
 
-// Every frame starts with these four bytes, so that a stranger's bytes are told apart at once.
-constexpr std::array<char, 4> FrameMagic{'D', 'B', 'H', '1'};
-constexpr qsizetype FrameHeaderSize = 4 + 6 * 4;
-constexpr quint32 FlagWantsAnswer = 1;
-// A command-line argument is all a message ever carries; anything larger is not ours.
-constexpr quint32 MaxFrameData = 1024 * 1024;
 // A connection that does not complete its frame in this time is dropped, so that a stuck or
 // hostile peer cannot hold the listening instance's resources.
 constexpr int FrameTimeoutMs = 5000;
@@ -228,54 +221,6 @@ bool PeerIsThisUser(int fd, uid_t& peerUid)
         return false;
     peerUid = peer.uid;
     return peer.uid == ::geteuid();
-}
-
-void PutUInt32(QByteArray& bytes, quint32 value)
-{
-    char buffer[4];
-    qToLittleEndian(value, buffer);
-    bytes.append(buffer, 4);
-}
-
-quint32 GetUInt32(const QByteArray& bytes, qsizetype position)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + position);
-}
-
-enum class TFrameState
-{
-    Incomplete,
-    Complete,
-    Invalid
-};
-
-struct TFrame
-{
-    THandoffMessage Message;
-    bool WantsAnswer = false;
-};
-
-TFrameState DecodeFrame(const QByteArray& bytes, TFrame& frame)
-{
-    const qsizetype magicLength = std::min<qsizetype>(bytes.size(), FrameMagic.size());
-    if (std::memcmp(bytes.constData(), FrameMagic.data(), size_t(magicLength)) != 0)
-        return TFrameState::Invalid;
-    if (bytes.size() < FrameHeaderSize)
-        return TFrameState::Incomplete;
-    const quint32 dataSize = GetUInt32(bytes, 24);
-    if (dataSize > MaxFrameData)
-        return TFrameState::Invalid;
-    if (bytes.size() < FrameHeaderSize + qsizetype(dataSize))
-        return TFrameState::Incomplete;
-    if (bytes.size() > FrameHeaderSize + qsizetype(dataSize))
-        return TFrameState::Invalid;
-    frame.WantsAnswer = (GetUInt32(bytes, 4) & FlagWantsAnswer) != 0;
-    frame.Message.Msg = GetUInt32(bytes, 8);
-    frame.Message.WParam = GetUInt32(bytes, 12);
-    frame.Message.LParam = GetUInt32(bytes, 16);
-    frame.Message.DataKind = GetUInt32(bytes, 20);
-    frame.Message.Data = bytes.mid(FrameHeaderSize);
-    return TFrameState::Complete;
 }
 
 bool SendAll(int fd, const QByteArray& bytes)
@@ -499,7 +444,7 @@ void LinuxInstanceChannel::Drop(THeldConnection* connection)
 
 bool LinuxInstanceChannel::ReadFrame(THeldConnection* connection)
 {
-    constexpr qsizetype MaxFrameSize = FrameHeaderSize + MaxFrameData;
+    constexpr qsizetype MaxFrameSize = HandoffFrameHeaderSize + MaxHandoffFrameData;
     bool ended = false;
     char buffer[4096];
     while (connection->Bytes.size() <= MaxFrameSize) {
@@ -513,22 +458,22 @@ bool LinuxInstanceChannel::ReadFrame(THeldConnection* connection)
         ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         break;
     }
-    TFrame frame;
-    const TFrameState state = connection->Bytes.size() > MaxFrameSize
-                                  ? TFrameState::Invalid
-                                  : DecodeFrame(connection->Bytes, frame);
+    THandoffFrame frame;
+    const THandoffFrameState state = connection->Bytes.size() > MaxFrameSize
+                                         ? THandoffFrameState::Invalid
+                                         : DecodeHandoffFrame(connection->Bytes, frame);
     switch (state) {
-    case TFrameState::Incomplete:
+    case THandoffFrameState::Incomplete:
         // A peer that hung up before its message was whole has nothing more to say.
         if (!ended)
             return true;
         Drop(connection);
         return false;
-    case TFrameState::Invalid:
+    case THandoffFrameState::Invalid:
         WriteLog(QStringLiteral("Instance connection with an unknown message dropped"));
         Drop(connection);
         return false;
-    case TFrameState::Complete:
+    case THandoffFrameState::Complete:
         break;
     }
     if (frame.WantsAnswer)
@@ -599,17 +544,4 @@ std::unique_ptr<InstanceChannel> CreateInstanceChannel(const QString& executable
 QString InstanceSocketPath(const QString& executablePath)
 {
     return QFile::decodeName(SocketPathFor(executablePath));
-}
-
-QByteArray EncodeHandoffFrame(const THandoffMessage& message, bool wantsAnswer)
-{
-    QByteArray bytes(FrameMagic.data(), FrameMagic.size());
-    PutUInt32(bytes, wantsAnswer ? FlagWantsAnswer : 0);
-    PutUInt32(bytes, message.Msg);
-    PutUInt32(bytes, message.WParam);
-    PutUInt32(bytes, message.LParam);
-    PutUInt32(bytes, message.DataKind);
-    PutUInt32(bytes, quint32(message.Data.size()));
-    bytes.append(message.Data);
-    return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Handoff.h"
 #include "app/InstanceChannel.h"
 
 #include <QString>
@@ -11,6 +12,3 @@ std::unique_ptr<InstanceChannel> CreateInstanceChannel(const QString& executable
 /// cache folder or a folder of the user's own under /tmp, the first that is usable; empty when
 /// none is
 QString InstanceSocketPath(const QString& executablePath);
-/// @return the message as the bytes that travel over the socket; with wantsAnswer the
-/// listening instance answers with one byte once its event loop has taken the message
-QByteArray EncodeHandoffFrame(const THandoffMessage& message, bool wantsAnswer);

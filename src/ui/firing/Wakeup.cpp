@@ -3,6 +3,7 @@
 #include "alarms/AlarmLine.h"
 #include "lang/VelLanguages.h"
 #include "support/VelLib.h"
+#include "support/VelLibLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -167,47 +168,74 @@ int TWakeupForm::SnoozeSeconds() const
 
 void TWakeupForm::ShowAlarm(const QString& line)
 {
+    PresentAlarm(line, false);
+}
+
+void TWakeupForm::ShowAlarms(const QStringList& lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        PresentAlarm(lines.at(i), i > 0);
+}
+
+void TWakeupForm::PresentAlarm(const QString& line, bool joining)
+{
     CheckForeground();
 
-    AlarmLine = line;
     const TAlarmRecord alarm = DecodeAlarmLine(line, fClock);
     const LocalSeconds now = fClock.Now();
-    DueTime = fClock.Today() + alarm.Time;
-    // An alarm is never presented before it is due, save for a timer firing a moment early:
-    // a time of day still ahead belongs to yesterday (a late alarm shown after midnight, or
-    // a snooze across midnight), so the overdue count keeps growing instead of jumping.
-    if (DueTime > now + 1min)
-        DueTime -= std::chrono::days(1);
+    if (!joining) {
+        AlarmLine = line;
+        DueTime = fClock.Today() + alarm.Time;
+        // An alarm is never presented before it is due, save for a timer firing a moment
+        // early: a time of day still ahead belongs to yesterday (a late alarm shown after
+        // midnight, or a snooze across midnight), so the overdue count keeps growing instead
+        // of jumping.
+        if (DueTime > now + 1min)
+            DueTime -= std::chrono::days(1);
 
-    const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) +
-                                  QStringLiteral(" (") + QString::number(SnoozeSeconds() / 60) +
-                                  u' ' + MinAbbrev() + u')';
-    btnSnooze->setText(snoozeCaption);
-    QFont buttonFont;
-    buttonFont.setPointSize(snoozeCaption.size() <= 16 ? 20 : 16);
-    btnSnooze->setFont(buttonFont);
-    btnOK->setFont(buttonFont);
+        const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) +
+                                      QStringLiteral(" (") + QString::number(SnoozeSeconds() / 60) +
+                                      u' ' + MinAbbrev() + u')';
+        btnSnooze->setText(snoozeCaption);
+        QFont buttonFont;
+        buttonFont.setPointSize(snoozeCaption.size() <= 16 ? 20 : 16);
+        btnSnooze->setFont(buttonFont);
+        btnOK->setFont(buttonFont);
+    }
 
     QString firstLine = alarm.Label;
     const qsizetype lineBreak = firstLine.indexOf(QStringLiteral("\r\n"));
     if (lineBreak >= 0)
         firstLine.replace(lineBreak, 2, QStringLiteral(" "));
-    const QString infoLine = TimeToStr(DueTime) + QStringLiteral(" - ") + firstLine.left(60);
+    const QString infoLine =
+        TimeToStr(LocalSeconds(alarm.Time)) + QStringLiteral(" - ") + firstLine.left(60);
     if (isVisible()) {
-        InfoText = infoLine + QStringLiteral("\r\n") + InfoText;
+        // Alarms of one moment read in their list order, above the ones shown before.
+        if (joining) {
+            InfoText.insert(fJoinAt, QStringLiteral("\r\n") + infoLine);
+            fJoinAt += 2 + infoLine.size();
+        } else {
+            InfoText = infoLine + QStringLiteral("\r\n") + InfoText;
+            fJoinAt = infoLine.size();
+        }
         SetInfoText(InfoText, StackedInfoPointSize);
     } else {
         InfoText = infoLine;
+        fJoinAt = infoLine.size();
         const bool large =
             alarm.Label.size() <= LargeLabelMaxLength && alarm.Label.count(u'\r') < 3;
         SetInfoText(alarm.Label, large ? 20 : StackedInfoPointSize);
     }
 
-    ResetSnooze();
+    if (!joining)
+        ResetSnooze();
     if (!isVisible())
         CenterFormOnWorkArea(this);
-    ArrangeButtons(alarm.Snooze);
-    CloseDesktopAlerts();
+    if (!joining) {
+        ArrangeButtons(alarm.Snooze);
+        // The alerts of alarms due together stay side by side.
+        CloseDesktopAlerts();
+    }
     UpdateTimeAndOverdue();
 
     if (alarm.ShowMessage) {
@@ -219,6 +247,8 @@ void TWakeupForm::ShowAlarm(const QString& line)
             icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
         VelAlert->Show(TimeToStr(LocalSeconds(alarm.Time)), DisplayText(alarm.Label), icon);
     }
+    WriteLog(QStringLiteral("Alarm presented: ") + infoLine +
+             (alarm.ShowMessage ? QString() : QStringLiteral(" (desktop alert)")));
 
     if (isVisible()) {
         BringWindowToFront(this);
@@ -234,16 +264,18 @@ void TWakeupForm::ShowAlarm(const QString& line)
     }
 
     AlarmActive = true;
-    // Right after a resume the audio output may not be back yet: input wakes it, and the sound
-    // waits a moment for it.
-    const auto sinceResume = Hooks.LastResumeTime ? now - Hooks.LastResumeTime() : 1h;
-    if (alarm.VolumeOn && sinceResume < 30s && sinceResume > -30s) {
-        fDisplay.NudgePointer();
-        fAlarmToSound = alarm;
-        tmrSoundAfterResume->start();
-    } else {
-        tmrSoundAfterResume->stop();
-        StartAlarmSound(alarm);
+    if (!joining) {
+        // Right after a resume the audio output may not be back yet: input wakes it, and the
+        // sound waits a moment for it.
+        const auto sinceResume = Hooks.LastResumeTime ? now - Hooks.LastResumeTime() : 1h;
+        if (alarm.VolumeOn && sinceResume < 30s && sinceResume > -30s) {
+            fDisplay.NudgePointer();
+            fAlarmToSound = alarm;
+            tmrSoundAfterResume->start();
+        } else {
+            tmrSoundAfterResume->stop();
+            StartAlarmSound(alarm);
+        }
     }
     if (Hooks.SetFloatingHighlight)
         Hooks.SetFloatingHighlight(true);

@@ -50,6 +50,10 @@ public:
     /// Presents the alarm of the line: the window (joining an alarm already shown) or a
     /// desktop alert, the volume, the monitor and the sound.
     void ShowAlarm(const QString& line);
+    /// Presents alarms due at the same moment, in their order: each joins the window (or
+    /// shows its alert); the first one's sound plays, and that one decides the buttons and is
+    /// the one Snooze brings back.
+    void ShowAlarms(const QStringList& lines);
     /// Ends the presentation: closes window and alerts, stops the sound. A pending snooze and
     /// the remaining monitor ticks survive it.
     void DismissAlarm();
@@ -101,6 +105,9 @@ private:
     void VelAlertClick(TDesktopAlertWindow* alert);
     void VelAlertClose(TDesktopAlertWindow* alert);
 
+    /// Presents one alarm; a joining alarm comes with others due at the same moment and
+    /// leaves the sound, the buttons and the snooze to the first of them.
+    void PresentAlarm(const QString& line, bool joining);
     /// Sets the alarm's volume and plays its sound.
     void StartAlarmSound(const TAlarmRecord& alarm);
     int SnoozeSeconds() const;
@@ -110,6 +117,7 @@ private:
     const Clock& fClock;
     DisplayServer& fDisplay;
     TAlarmRecord fAlarmToSound; ///< the alarm whose sound waits after a resume
+    qsizetype fJoinAt = 0;      ///< where in InfoText an alarm of the same moment joins
 };
 
 /// @return the time of the moment in the locale's long time format, without a time zone

@@ -25,7 +25,7 @@ void TMainForm::SetWakeupForm(TWakeupForm* form)
         miSnoozeSepr->setVisible(visible);
     };
     hooks.UpdateTrayIcon = [this] { UpdateTrayIcon(); };
-    fScheduler->SetShowAlarm([form](const QString& line) { form->ShowAlarm(line); });
+    fScheduler->SetShowAlarms([form](const QStringList& lines) { form->ShowAlarms(lines); });
     // Switching an alarm on or off ends the one being presented.
     connect(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested, form,
             &TWakeupForm::DismissAlarm);
