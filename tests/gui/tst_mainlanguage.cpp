@@ -232,6 +232,13 @@ private slots:
         fWakeup->ShowAlarm(fForm->Schedule()->Alarms().Line(0));
         QVERIFY(fWakeup->isVisible());
         fForm->AlarmEditor()->show();
+        // Mondays and Wednesdays: named by the short day names, joined by the list separator.
+        TAlarmRecord mondayWednesday =
+            DecodeAlarmLine(fForm->Schedule()->Alarms().Line(0), fPlatform->Clock);
+        mondayWednesday.Days = {false, true, false, true, false, false, false};
+        mondayWednesday.Label = QStringLiteral("Gym");
+        fForm->Schedule()->Alarms().Append(EncodeAlarmLine(mondayWednesday));
+        fForm->Schedule()->RefreshAlarms();
 
         Switch(code);
         const auto table = Table(code);
@@ -257,13 +264,21 @@ private slots:
                      qPrintable(tray.join(u'|')));
         // The weekday samples show the file's "Weekdays" and "Weekends" in the list, and the
         // days of the next alarms by the file's short names.
-        const QString weekdays = AlarmItemTexts(fForm->Schedule()->Alarms().Line(0),
-                                                fPlatform->Clock.Now(), fPlatform->Clock)
-                                     .Info;
-        QVERIFY2(weekdays.contains(table->WeekdaysText) || weekdays.contains(table->WeekendsText),
-                 qPrintable(weekdays));
+        QStringList infos;
+        for (const QString& line : fForm->Schedule()->Alarms().Lines())
+            infos.append(AlarmItemTexts(line, fPlatform->Clock.Now(), fPlatform->Clock).Info);
+        QVERIFY2(infos.contains(table->WeekdaysText) && infos.contains(table->WeekendsText),
+                 qPrintable(infos.join(u'|')));
         std::array<QString, 7> shortDays;
         LoadDayNames(188, shortDays, *table);
+        const QStringList lines = fForm->Schedule()->Alarms().Lines();
+        const auto gym = std::find_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return ReadLineLabel(line) == u"Gym";
+        });
+        QVERIFY(gym != lines.cend());
+        const QString days = AlarmItemTexts(*gym, fPlatform->Clock.Now(), fPlatform->Clock).Info;
+        QVERIFY2(days.contains(shortDays[1] + table->ListSeparator + shortDays[3]),
+                 qPrintable(days));
         QVERIFY(fForm->tvNextAlarms->topLevelItemCount() > 0);
         const QString next = fForm->tvNextAlarms->topLevelItem(0)->text(0);
         QVERIFY2(std::any_of(shortDays.cbegin(), shortDays.cend(),
@@ -294,7 +309,9 @@ private slots:
         QCOMPARE(Plain(fMessage->chkNeverAsk->text()), text(178));
 
         // The samples' labels are the new language's, and the choice is stored.
-        QCOMPARE(Labels(),
+        QStringList labels = Labels();
+        QVERIFY(labels.removeOne(QStringLiteral("Gym")));
+        QCOMPARE(labels,
                  (QStringList{table->Translate(41, QString()), table->Translate(41, QString()),
                               table->Translate(174, QString()), table->Translate(97, QString())}));
         QCOMPARE(fFrame->AppIni.ReadInteger(Setting::Language, 0),
@@ -345,6 +362,21 @@ private slots:
         Switch(QStringLiteral("de"));
         QVERIFY2(Labels().contains(QStringLiteral("Wecker 12")), qPrintable(Labels().join(u'|')));
         QVERIFY(Labels().contains(QStringLiteral("Dentist")));
+    }
+
+    void theSnoozedAlarmIsKnownUnderItsNewLabel()
+    {
+        fWakeup->ShowAlarm(fForm->Schedule()->Alarms().Line(0));
+        fWakeup->btnSnooze->click();
+        QVERIFY(fWakeup->tmrSnooze->isActive());
+        Switch(QStringLiteral("ru"));
+        QCOMPARE(ReadLineLabel(fWakeup->AlarmLine), QStringLiteral("Доброе утро!"));
+        QCOMPARE(fWakeup->AlarmLine, fForm->Schedule()->Alarms().Line(0));
+        // Deleting it cancels its snooze, as before the switch.
+        fForm->Schedule()->SelectLine(0);
+        fForm->actDelete->trigger();
+        QCOMPARE(fForm->Schedule()->Alarms().Count(), 3);
+        QVERIFY(!fWakeup->tmrSnooze->isActive());
     }
 
     void menusOfSomeLanguagesCarryTheKeysTheirFilesGive()

@@ -81,6 +81,9 @@ void ApplyLanguageToForms(QWidget* first)
         } catch (const std::exception& error) {
             WriteLog(QStringLiteral("Exception : ") + QString::fromLocal8Bit(error.what()));
             return;
+        } catch (...) {
+            WriteLog(QStringLiteral("Exception : while a window took the new language"));
+            return;
         }
         if (window)
             window->update();

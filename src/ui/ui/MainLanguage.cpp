@@ -3,6 +3,7 @@
 #include "alarms/AlarmSchedule.h"
 #include "app/AppFrame.h"
 #include "app/SampleAlarms.h"
+#include "firing/Wakeup.h"
 #include "lang/VelLanguages.h"
 #include "ui/Main.h"
 
@@ -35,7 +36,12 @@ void TMainForm::ChangeLanguage(const QString& code)
         if (label == alarm.Label)
             continue; // lines the switch does not concern stay as they were written
         alarm.Label = label;
-        alarms.SetLine(index, EncodeAlarmLine(alarm));
+        const QString line = EncodeAlarmLine(alarm);
+        // The notification window knows its alarm by the line: a snooze then presents it,
+        // and deleting it cancels that snooze, under the new label as well.
+        if (fWakeupForm && fWakeupForm->AlarmLine == alarms.Line(index))
+            fWakeupForm->AlarmLine = line;
+        alarms.SetLine(index, line);
     }
     fSchedule->RefreshAlarms();
 }
