@@ -212,6 +212,30 @@ private slots:
             QCOMPARE(item->isChecked(), item == LanguageItem(QStringLiteral("ru")));
     }
 
+    void theMenuLeavesOutHiddenNamesAndGoesWithoutLanguages()
+    {
+        fMessage.reset();
+        fForm.reset();
+        // A name beginning with "??" is no menu item, though a stored choice may still pick it.
+        WriteFileBytes(Langs() + QStringLiteral("/zz.txt"),
+                       "\xEF\xBB\xBF;;;;\r\n1000=??Hidden\r\n1001=$7D\r\n0001=Zz\r\n");
+        Lang().LoadLanguageList(Langs());
+        QCOMPARE(Lang().LanguageList.size(), 15);
+        fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        QCOMPARE(fForm->miLanguageItems->actions().size(), 14);
+        QCOMPARE(fForm->miLanguageItems->actions().last()->objectName(),
+                 QStringLiteral("miLanguage13"));
+        Lang().CurrentLanguageId = 0x7D;
+        QCOMPARE(Lang().LanguageList.at(Lang().FindLanguageIndex()).Code, QStringLiteral("zz"));
+
+        // No language files: no Language menu.
+        fForm.reset();
+        Lang().LanguageList.clear();
+        fForm = std::make_unique<TMainForm>(*fFrame, fPlatform->Platform);
+        QVERIFY(fForm->miLanguageItems->actions().isEmpty());
+        QVERIFY(!fForm->miLanguage->menuAction()->isVisible());
+    }
+
     void everyWindowTakesTheNewLanguage_data()
     {
         QTest::addColumn<QString>("code");
