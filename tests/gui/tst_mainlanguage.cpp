@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -133,6 +134,8 @@ class TestMainLanguage : public QObject
         texts += MenuTexts(fForm->pmMain->actions());
         texts += MenuTexts(fForm->pmTray->actions());
         texts += WidgetTexts(*fForm);
+        for (const QAction* action : fForm->tbrMain->actions())
+            texts.append(QStringLiteral("tip=") + action->toolTip());
         for (int row = 0; row < fForm->tvNextAlarms->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* node = fForm->tvNextAlarms->topLevelItem(row);
             for (int column = 0; column < node->columnCount(); ++column)

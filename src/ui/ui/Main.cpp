@@ -70,6 +70,7 @@ void TMainForm::ApplyLanguage()
     TVelForm::ApplyLanguage();
     const TVelLang& lang = Lang();
     ApplyCommandLanguage();
+    ApplyCommandHints();
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
     miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
     miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));

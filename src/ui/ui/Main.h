@@ -221,6 +221,7 @@ private:
     // The Language menu (MainMenus.cpp) and the switch (MainLanguage.cpp).
     void CreateLanguageMenu();
     void ApplyLanguageMenuLanguage();
+    void ApplyCommandHints();
     void miLanguageClick(QAction* item);
 
     // Themes (MainTheme.cpp).

@@ -9,6 +9,18 @@
 
 #include <QAction>
 
+void TMainForm::ApplyCommandHints()
+{
+    // A command's own hint ("Add New Alarm") is English; a table that translates the command
+    // makes its caption the hint, so that no tool bar tip stays behind in English.
+    const std::pair<QAction*, int> hinted[] = {
+        {actAdd, 1}, {actEdit, 2}, {actDelete, 3}, {actClone, 6}, {actCancelSnooze, 130}};
+    for (const auto& [action, id] : hinted) {
+        if (Lang().Contains(id))
+            action->setToolTip(QString(action->text()).remove(u'&'));
+    }
+}
+
 void TMainForm::miLanguageClick(QAction* item)
 {
     item->setChecked(true);
