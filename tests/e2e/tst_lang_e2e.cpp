@@ -1,8 +1,10 @@
 #include "PortableProgram.h"
 #include "TestSupport.h"
+#include "XDisplay.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 
@@ -71,6 +73,62 @@ private slots:
         // Only a pick from the menu stores a language.
         QCOMPARE(program.IniValue(QStringLiteral("Language")),
                  stored.isEmpty() ? QString() : stored);
+    }
+
+    // The user picks Russian from Options > Language with the keyboard: the sample labels the
+    // program wrote become Russian at once, the choice is stored, and the next start (with
+    // the samples of a first start made anew) speaks Russian.
+    void switchingFromTheMenuLastsAcrossARestart()
+    {
+        TPortableProgram program;
+        const QDir shipped(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") +
+                           QStringLiteral("/Langs"));
+        QVERIFY(QDir(program.Folder()).mkdir(QStringLiteral("Langs")));
+        // Two languages: the Language menu holds English, then Russian.
+        for (const QString& file : {QStringLiteral("en.txt"), QStringLiteral("ru.txt")})
+            QVERIFY(QFile::copy(shipped.filePath(file),
+                                program.Folder() + QStringLiteral("/Langs/") + file));
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+        QVERIFY(program.Start({}, environment));
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT((windows = VisibleWindows(program.Process().processId(),
+                                                           QStringLiteral(" - Dawnbell$")))
+                                         .size() == 1,
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.IniText().contains(QStringLiteral("<AlarmLabel>Good morning!")), 15000);
+
+        // Alt+O opens Options; up from its first item is its last, Language; right opens it on
+        // English; down is Russian.
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
+                 QStringLiteral("alt+o"), QStringLiteral("Up"), QStringLiteral("Right"),
+                 QStringLiteral("Down"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.IniText().contains(QStringLiteral("<AlarmLabel>Доброе утро!")), 10000);
+        QVERIFY(program.IniText().contains(QStringLiteral("<AlarmLabel>Пора спать")));
+        QVERIFY(!program.IniText().contains(QStringLiteral("Good morning!")));
+        QCOMPARE(program.IniValue(QStringLiteral("Language")), QStringLiteral("25"));
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+        QCOMPARE(program.Output(), QString());
+
+        // A first start again, with nothing but the stored choice to go by.
+        QString ini = program.IniText();
+        ini.remove(
+            QRegularExpression(QStringLiteral("(FirstStarted|AlarmsList\\w*)=[^\r\n]*\r?\n")));
+        QVERIFY(!ini.contains(QStringLiteral("<AlarmLabel>")));
+        QVERIFY(ini.contains(QStringLiteral("Language=25")));
+        WriteFileBytes(program.IniPath(), "\xEF\xBB\xBF" + ini.toUtf8());
+        QVERIFY(TPortableProgram::RestartIn(program));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.IniText().contains(QStringLiteral("<AlarmLabel>Доброе утро!")), 15000);
+        QCOMPARE(program.IniValue(QStringLiteral("Language")), QStringLiteral("25"));
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
     }
 };
 

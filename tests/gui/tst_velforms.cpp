@@ -67,6 +67,27 @@ private slots:
         QCOMPARE(int(::LanguageWritingSystem(code)), system);
     }
 
+    void LanguageWritingSystemById_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("system");
+        QTest::addRow("Chinese, primary") << 0x04 << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("Chinese (Taiwan)") << 0x0404 << int(QFontDatabase::TraditionalChinese);
+        QTest::addRow("Chinese (PRC)") << 0x0804 << int(QFontDatabase::SimplifiedChinese);
+        QTest::addRow("Japanese, primary") << 0x11 << int(QFontDatabase::Japanese);
+        QTest::addRow("Japanese (Japan)") << 0x0411 << int(QFontDatabase::Japanese);
+        QTest::addRow("Chinese (Hong Kong) is left to the file's code")
+            << 0x0C04 << int(QFontDatabase::Any);
+        QTest::addRow("Korean") << 0x12 << int(QFontDatabase::Any);
+        QTest::addRow("English") << 0x09 << int(QFontDatabase::Any);
+    }
+    void LanguageWritingSystemById()
+    {
+        QFETCH(int, id);
+        QFETCH(int, system);
+        QCOMPARE(int(::LanguageWritingSystem(id)), system);
+    }
+
     void EastAsianLanguageGetsCoveringFontAndLosesItAgain()
     {
         if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())

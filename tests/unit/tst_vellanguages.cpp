@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 #include "app/AppIniClass.h"
+#include "app/SampleAlarms.h"
 #include "lang/VelLanguages.h"
 #include "support/TextFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -1002,6 +1004,130 @@ private slots:
                                  105, 109, 116, 122, 125, 130, 131, 133, 175, 180, 186, 8})
                 QVERIFY2(fLang.Translate(id, QString()).contains(QLatin1String("(&")),
                          qPrintable(QStringLiteral("%1 id %2").arg(QLatin1String(code)).arg(id)));
+        }
+    }
+    // A switch of language gives the labels the program wrote the new language's words.
+    void programLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("relabelled");
+        QTest::addRow("the weekday morning sample") << "Good morning!"
+                                                    << "Доброе утро!";
+        QTest::addRow("the bedtime sample") << "Bedtime"
+                                            << "Пора спать";
+        QTest::addRow("the New Year sample") << "Happy New Year!"
+                                             << "С Новым годом!";
+        QTest::addRow("the default label") << "Alarm"
+                                           << "Будильник";
+        QTest::addRow("a numbered default label") << "Alarm 2"
+                                                  << "Будильник 2";
+        QTest::addRow("a large number") << "Alarm 12345"
+                                        << "Будильник 12345";
+        QTest::addRow("a label the user wrote") << "Dentist"
+                                                << "Dentist";
+        QTest::addRow("a sample label the user extended") << "Good morning! Gym"
+                                                          << "Good morning! Gym";
+        QTest::addRow("the default label with a word") << "Alarm clock"
+                                                       << "Alarm clock";
+        QTest::addRow("number 0 is no default label") << "Alarm 0"
+                                                      << "Alarm 0";
+        QTest::addRow("a negative number is no default label") << "Alarm -3"
+                                                               << "Alarm -3";
+        QTest::addRow("leading zeros were typed by hand") << "Alarm 007"
+                                                          << "Alarm 007";
+        QTest::addRow("two blanks were typed by hand") << "Alarm  2"
+                                                       << "Alarm  2";
+        QTest::addRow("the default label of a copy") << "Alarm - Copy"
+                                                     << "Alarm - Copy";
+        QTest::addRow("case matters") << "good morning!"
+                                      << "good morning!";
+        QTest::addRow("an empty label") << ""
+                                        << "";
+    }
+    void programLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, relabelled);
+        TVelLang russian;
+        russian.LoadLanguage(ShippedLangs(), QStringLiteral("ru"));
+        TVelLang english;
+        english.LoadLanguage(ShippedLangs(), QStringLiteral("en"));
+        const TProgramLabels from = CurrentProgramLabels(english);
+        const TProgramLabels to = CurrentProgramLabels(russian);
+        QCOMPARE(to.GoodMorning, QStringLiteral("Доброе утро!"));
+        QCOMPARE(TranslateProgramLabel(label, from, to), relabelled);
+        // And back: the round trip gives the English label again.
+        QCOMPARE(TranslateProgramLabel(relabelled, to, from), label);
+    }
+
+    void programLabelsOfAnEmptyTranslationClaimNoLabel()
+    {
+        TProgramLabels from = {QStringLiteral("Alarm"), QString(), QStringLiteral("Bedtime"),
+                               QStringLiteral("Happy New Year!")};
+        const TProgramLabels to = {QStringLiteral("Wecker"), QStringLiteral("Guten Morgen!"),
+                                   QStringLiteral("Schlafenszeit"),
+                                   QStringLiteral("Frohes Neues Jahr!")};
+        QCOMPARE(TranslateProgramLabel(QString(), from, to), QString());
+        from.DefaultLabel.clear();
+        QCOMPARE(TranslateProgramLabel(QStringLiteral(" 2"), from, to), QStringLiteral(" 2"));
+    }
+
+    // The ids in the program's sources and in the files agree: what the program asks for has
+    // an English text, and the files carry nothing the program never asks for.
+    void theFilesAndTheProgramUseTheSameIds()
+    {
+        const QString sources =
+            qEnvironmentVariable("DAWNBELL_SOURCE_DIR") + QStringLiteral("/src");
+        const QList<QRegularExpression> uses = {
+            // Translate(41, ...), GroupCaption(168, ...), UnitWord(lang, 81, ...), Find(187)
+            QRegularExpression(QStringLiteral("(?:Translate|GroupCaption|UnitWord|LoadDayNames|"
+                                              "Find)\\((?:\\*this, |lang, )?(\\d+)[,)]")),
+            // constexpr int NoneTextId = 14;
+            QRegularExpression(QStringLiteral("constexpr int \\w+Id = (\\d+);")),
+            // the sound catalogue: {139, "alarm"}
+            QRegularExpression(QStringLiteral("\\{(\\d+), \"[a-z]+\"\\}")),
+            // the sample alarms: ..., 41, "Good morning!", "Flute"}
+            QRegularExpression(QStringLiteral(", (\\d+), \"[^\"]+\", \"[A-Z][a-z]+\"\\}")),
+        };
+        QSet<int> used = {1000, 1001};
+        QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString text = QString::fromUtf8(ReadFileBytes(files.next()));
+            for (const QRegularExpression& use : uses) {
+                for (const auto& match : use.globalMatch(text))
+                    used.insert(match.captured(1).toInt());
+            }
+        }
+        // The one hundred or so ids of the windows, the commands, the words and the sounds.
+        QVERIFY2(used.size() > 110, qPrintable(QString::number(used.size())));
+
+        // Texts the files carry ahead of the program: the floating clock's Close (8), the
+        // online timer's path word (164), the sound dialog's title (22; the desktop's file
+        // dialog keeps its own), and the calendar's Now and Invalid Date (63, 75; the date
+        // editor has neither).
+        const QSet<int> ahead = {8, 22, 63, 75, 164};
+        const QStringList codes = QDir(ShippedLangs()).entryList({QStringLiteral("*.txt")});
+        for (const QString& file : codes) {
+            QSet<int> carried;
+            for (const TVelLangItem& item :
+                 ParseLanguageFile(ReadFileBytes(ShippedLangs() + u'/' + file)))
+                carried.insert(item.Id);
+            QStringList unknown;
+            for (const int id : carried - used - ahead)
+                unknown.append(QString::number(id));
+            QVERIFY2(unknown.isEmpty(),
+                     qPrintable(file + QStringLiteral(" has ids the program does not use: ") +
+                                unknown.join(u' ')));
+            if (file != u"en.txt")
+                continue;
+            QStringList missing;
+            // Ids the files may leave out: the online site (its default is no site).
+            for (const int id : used - carried - QSet<int>{163})
+                missing.append(QString::number(id));
+            QVERIFY2(missing.isEmpty(),
+                     qPrintable(QStringLiteral("en.txt lacks ids the program uses: ") +
+                                missing.join(u' ')));
         }
     }
 };

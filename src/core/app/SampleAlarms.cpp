@@ -5,6 +5,7 @@
 #include "app/AlarmListStorage.h"
 #include "app/AppIniClass.h"
 #include "lang/VelLanguages.h"
+#include "support/VelLib.h"
 
 using namespace std::chrono;
 
@@ -81,4 +82,33 @@ bool LoadAlarmsAtStartUp(TAlarmSchedule& schedule, TAppIni& appIni, int volume,
     if (schedule.Alarms().Count() > 0)
         schedule.SelectLine(0);
     return firstStart;
+}
+
+TProgramLabels CurrentProgramLabels(const TVelLang& lang)
+{
+    return {lang.Translate(27, QStringLiteral("Alarm")),
+            lang.Translate(41, QStringLiteral("Good morning!")),
+            lang.Translate(174, QStringLiteral("Bedtime")),
+            lang.Translate(97, QStringLiteral("Happy New Year!"))};
+}
+
+QString TranslateProgramLabel(const QString& label, const TProgramLabels& from,
+                              const TProgramLabels& to)
+{
+    // An empty text in the old language would claim every empty label.
+    const auto same = [&label](const QString& text) { return !text.isEmpty() && label == text; };
+    if (same(from.GoodMorning))
+        return to.GoodMorning;
+    if (same(from.Bedtime))
+        return to.Bedtime;
+    if (same(from.HappyNewYear))
+        return to.HappyNewYear;
+    if (same(from.DefaultLabel))
+        return to.DefaultLabel;
+    const TTrailingNumber split = SplitTrailingNumber(label);
+    // Only the number as the program writes it: "Alarm 007" or "Alarm +3" was typed by hand.
+    if (!from.DefaultLabel.isEmpty() && split.Base == from.DefaultLabel && split.Number > 0 &&
+        label.mid(split.Base.size() + 1) == QString::number(split.Number))
+        return to.DefaultLabel + u' ' + QString::number(split.Number);
+    return label;
 }

@@ -5,6 +5,7 @@
 
 class TAppIni;
 class TAlarmSchedule;
+class TVelLang;
 
 /// @return whether a built-in sound of that name has its file
 using TSoundExists = std::function<bool(const QString& soundName)>;
@@ -23,3 +24,22 @@ bool MarkFirstStart(TAppIni& appIni);
 /// @return true on a first start (the settings file took the mark)
 bool LoadAlarmsAtStartUp(TAlarmSchedule& schedule, TAppIni& appIni, int volume,
                          const TSoundExists& soundExists);
+
+/// The labels the program gives alarms by itself, in one language: the default label of a new
+/// alarm and the labels of the sample alarms.
+struct TProgramLabels
+{
+    QString DefaultLabel; ///< "Alarm", also numbered: "Alarm 2"
+    QString GoodMorning;
+    QString Bedtime;
+    QString HappyNewYear;
+};
+
+/// @return the program's labels in the loaded language
+TProgramLabels CurrentProgramLabels(const TVelLang& lang);
+
+/// @return the label in the new language when the program gave it in the old one (a sample
+/// label, the default label, or the default label, a blank and a number above 0); any other
+/// label, which the user wrote, unchanged
+QString TranslateProgramLabel(const QString& label, const TProgramLabels& from,
+                              const TProgramLabels& to);

@@ -1,9 +1,12 @@
 #include "forms/VelForms.h"
 
 #include "lang/VelLanguages.h"
+#include "support/VelLibLog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <cmath>
 
@@ -14,7 +17,11 @@ TVelDialog::TVelDialog(QWidget* parent, Qt::WindowFlags flags)
 
 void TVelForm::ApplyLanguage()
 {
-    const auto system = Lang().EastAsian ? LanguageWritingSystem(Lang().Code) : QFontDatabase::Any;
+    // The identifier names the script; a Chinese or Japanese file under another identifier
+    // (Hong Kong, a primary-only one) still needs a font with its glyphs.
+    auto system = LanguageWritingSystem(Lang().CurrentLanguageId);
+    if (system == QFontDatabase::Any && Lang().EastAsian)
+        system = LanguageWritingSystem(Lang().Code);
     QFont formFont = fWindow.font();
     formFont.setFamily(FontFamilyForWritingSystem(system));
     fWindow.setFont(formFont);
@@ -40,6 +47,47 @@ QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode)
     if (code == u"tw")
         return QFontDatabase::TraditionalChinese;
     return QFontDatabase::Any;
+}
+
+QFontDatabase::WritingSystem LanguageWritingSystem(int languageId)
+{
+    switch (languageId) {
+    case 0x0004:
+    case 0x0404:
+        return QFontDatabase::TraditionalChinese;
+    case 0x0011:
+    case 0x0411:
+        return QFontDatabase::Japanese;
+    case 0x0804:
+        return QFontDatabase::SimplifiedChinese;
+    default:
+        return QFontDatabase::Any;
+    }
+}
+
+void ApplyLanguageToForms(QWidget* first)
+{
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    if (first && windows.removeOne(first))
+        windows.prepend(first);
+    // A window may close itself while its texts change; a guarded pointer tells.
+    QList<QPointer<QWidget>> guarded(windows.cbegin(), windows.cend());
+    for (const QPointer<QWidget>& window : guarded) {
+        auto* form = dynamic_cast<TVelForm*>(window.data());
+        if (!form)
+            continue;
+        try {
+            form->ApplyLanguage();
+        } catch (const std::exception& error) {
+            WriteLog(QStringLiteral("Exception : ") + QString::fromLocal8Bit(error.what()));
+            return;
+        } catch (...) {
+            WriteLog(QStringLiteral("Exception : while a window took the new language"));
+            return;
+        }
+        if (window)
+            window->update();
+    }
 }
 
 QString FontFamilyForWritingSystem(QFontDatabase::WritingSystem system)

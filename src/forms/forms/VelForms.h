@@ -55,6 +55,13 @@ template <class TForm, class... TArgs> std::unique_ptr<TForm> MakeForm(TArgs&&..
 /// @return the writing system a loaded language needs beyond Latin, by the code of its file:
 /// Japanese for "jp", simplified Chinese for "cn", traditional Chinese for "tw"; else Any
 QFontDatabase::WritingSystem LanguageWritingSystem(const QString& languageCode);
+/// @return the writing system of a Windows language identifier: traditional Chinese for 4 and
+/// 1028, Japanese for 17 and 1041, simplified Chinese for 2052; else Any
+QFontDatabase::WritingSystem LanguageWritingSystem(int languageId);
+/// Runs ApplyLanguage on every window of the program that is a TVelForm, shown or hidden, the
+/// first one given ahead of the others, and repaints each. A failure in one window ends the
+/// round: the windows after it keep their texts, the program goes on.
+void ApplyLanguageToForms(QWidget* first = nullptr);
 /// @return the family of the desktop's general font when it covers the writing system, else
 /// the first installed family that does; the general font when none does
 QString FontFamilyForWritingSystem(QFontDatabase::WritingSystem system);

@@ -134,7 +134,10 @@ void TVelMessageForm::ApplyLanguage()
 {
     TVelForm::ApplyLanguage();
     OkText = Lang().Translate(15, QStringLiteral("OK"));
-    btnOk->setText(OkText);
+    // A dialog counting down keeps its count in the new words.
+    btnOk->setText(tmrOk->isActive()
+                       ? OkText + QStringLiteral(" (") + QString::number(CountdownSeconds) + u')'
+                       : OkText);
     btnCancel->setText(Lang().Translate(16, QStringLiteral("Cancel")));
     chkNeverAsk->setText(Lang().Translate(178, QStringLiteral("Don't show again")));
 }

@@ -154,8 +154,26 @@ void TWakeupForm::ApplyLanguage()
 {
     TVelForm::ApplyLanguage();
     setWindowTitle(ProductName());
-    btnSnooze->setText(Lang().Translate(35, QStringLiteral("Snooze")));
     btnOK->setText(Lang().Translate(15, QStringLiteral("OK")));
+    // On screen the window keeps telling the snooze length and the delay, in the new words.
+    if (isVisible()) {
+        ShowSnoozeCaption();
+        UpdateTimeAndOverdue();
+    } else {
+        btnSnooze->setText(Lang().Translate(35, QStringLiteral("Snooze")));
+    }
+}
+
+void TWakeupForm::ShowSnoozeCaption()
+{
+    const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) +
+                                  QStringLiteral(" (") + QString::number(SnoozeSeconds() / 60) +
+                                  u' ' + MinAbbrev() + u')';
+    btnSnooze->setText(snoozeCaption);
+    QFont buttonFont;
+    buttonFont.setPointSize(snoozeCaption.size() <= 16 ? 20 : 16);
+    btnSnooze->setFont(buttonFont);
+    btnOK->setFont(buttonFont);
 }
 
 int TWakeupForm::SnoozeSeconds() const
@@ -193,14 +211,7 @@ void TWakeupForm::PresentAlarm(const QString& line, bool joining)
         if (DueTime > now + 1min)
             DueTime -= std::chrono::days(1);
 
-        const QString snoozeCaption = Lang().Translate(35, QStringLiteral("Snooze")) +
-                                      QStringLiteral(" (") + QString::number(SnoozeSeconds() / 60) +
-                                      u' ' + MinAbbrev() + u')';
-        btnSnooze->setText(snoozeCaption);
-        QFont buttonFont;
-        buttonFont.setPointSize(snoozeCaption.size() <= 16 ? 20 : 16);
-        btnSnooze->setFont(buttonFont);
-        btnOK->setFont(buttonFont);
+        ShowSnoozeCaption();
     }
 
     QString firstLine = alarm.Label;

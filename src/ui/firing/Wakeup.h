@@ -111,6 +111,8 @@ private:
     /// Sets the alarm's volume and plays its sound.
     void StartAlarmSound(const TAlarmRecord& alarm);
     int SnoozeSeconds() const;
+    /// Shows the snooze length on the Snooze button, in a size that fits the text.
+    void ShowSnoozeCaption();
     void SetInfoText(const QString& text, int pointSize);
     void ArrangeButtons(bool snooze);
 

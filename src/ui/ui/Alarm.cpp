@@ -68,13 +68,6 @@ QString SoundCaption()
            lang.Translate(121, QStringLiteral("URL")) + u')' + colon;
 }
 
-/// @return the locale's long name of a weekday, 0 = Sunday
-QString LongDayName(int weekday)
-{
-    // Qt counts Monday = 1 ... Sunday = 7.
-    return QLocale().dayName(weekday == 0 ? 7 : weekday, QLocale::LongFormat);
-}
-
 /// @return the editor's time format: hours and minutes in the user's hour style and separator,
 /// with the AM/PM designator where the user's format has it
 QString EditorTimeFormat(const TTimeFormat& format)
@@ -545,6 +538,16 @@ void TAlarmForm::ApplyLanguage()
     btnOpenWebsite->setVisible(Links.OnlineAlarmClockAvailable &&
                                Links.OnlineAlarmClockAvailable());
 
+    ApplyDayNames();
+    edtDate->btnToday->setText(lang.Translate(98, QStringLiteral("Today")));
+    SelectTimeForm->ApplyLanguage();
+    FillSoundCombo();
+    ArrangeVolumeRow();
+}
+
+void TAlarmForm::ApplyDayNames()
+{
+    const TVelLang& lang = Lang();
     // The boxes follow the locale's week; each remembers its weekday for loading and storing.
     QString every = lang.Translate(28, QStringLiteral("Every"));
     if (!every.isEmpty())
@@ -558,17 +561,17 @@ void TAlarmForm::ApplyLanguage()
             chkDay[box]->setChecked(checked);
         }
         fDayOfBox[box] = weekday;
-        chkDay[box]->setText(every + LongDayName(weekday));
+        // The language's day names where its file has them, else the locale's; they are
+        // read at start after the editor is made, so each opening takes them anew.
+        chkDay[box]->setText(every + fTimeFormat.LongDayNames[std::size_t(weekday)]);
     }
-    edtDate->btnToday->setText(lang.Translate(98, QStringLiteral("Today")));
-    FillSoundCombo();
-    ArrangeVolumeRow();
 }
 
 bool TAlarmForm::Execute(TAlarmRecord& alarm)
 {
     if (isVisible())
         return false;
+    ApplyDayNames();
     fAlarm = alarm;
     const bool wakeable = WakeTimersSupported && WakeTimersAllowed;
     chkWakeup->setEnabled(wakeable);

@@ -101,6 +101,8 @@ public:
     ~TAlarmForm() override;
 
     void ApplyLanguage() override;
+    /// Puts the weekday boxes in the locale's week order with the current day names.
+    void ApplyDayNames();
     /// Lays the dialog out anew for the screen's scale and the user's time format, then
     /// translates it.
     void ApplyScaling();

@@ -70,6 +70,7 @@ void TMainForm::ApplyLanguage()
     TVelForm::ApplyLanguage();
     const TVelLang& lang = Lang();
     ApplyCommandLanguage();
+    ApplyCommandHints();
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
     miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
     miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));
@@ -78,7 +79,7 @@ void TMainForm::ApplyLanguage()
     miShowFloatingWindow->setText(lang.Translate(109, QStringLiteral("Show Clock in Floating Window")));
     miSingleLine->setText(lang.Translate(122, QStringLiteral("Single Line")));
     miStayOnTop->setText(lang.Translate(59, QStringLiteral("Stay on Top")));
-    miLanguage->setTitle(lang.Translate(105, QStringLiteral("Language")));
+    ApplyLanguageMenuLanguage();
     miHelp->setTitle(lang.Translate(12, QStringLiteral("Help")));
     pmitOpen->setText(ProductName() + QStringLiteral(" Portable ") + GetFileVersionText());
     lblNextAlarms->setText(FillPlaceholders(lang.Translate(39, QStringLiteral("Next %1 Alarms:")), {QStringLiteral("3")}));

@@ -79,6 +79,9 @@ public:
     void actChangeThemeExecute();
     /// Keeps or drops the always-on-top state and the taskbar entry.
     void SetStayOnTop(bool on);
+    /// Switches the user interface to the language of the code without a restart: loads it,
+    /// re-labels every window and gives the labels the program wrote itself the new texts.
+    void ChangeLanguage(const QString& code);
 
     /// The alarm editor, brought to the front shortly after a hand-off opened it.
     QPointer<QWidget> AlarmForm;
@@ -152,6 +155,8 @@ public:
     QActionGroup* miArrangeByItems = nullptr;
     QAction* miStayOnTop = nullptr;
     QMenu* miLanguage = nullptr;
+    /// The Language menu's items: one per language file, its identifier as data.
+    QActionGroup* miLanguageItems = nullptr;
     QMenu* miHelp = nullptr;
     QMenu* pmMain = nullptr;
     QMenu* pmTray = nullptr;
@@ -212,6 +217,12 @@ private:
     void miShowFloatingWindowClick();
     void miSingleLineClick();
     void miStayOnTopClick();
+
+    // The Language menu (MainMenus.cpp) and the switch (MainLanguage.cpp).
+    void CreateLanguageMenu();
+    void ApplyLanguageMenuLanguage();
+    void ApplyCommandHints();
+    void miLanguageClick(QAction* item);
 
     // Themes (MainTheme.cpp).
     void ApplyThemeColors();

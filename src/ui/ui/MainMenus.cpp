@@ -17,6 +17,9 @@
 
 namespace {
 
+/// The item's place in the language list, which may hold languages the menu does not show.
+constexpr char LanguageIndexProperty[] = "LanguageIndex";
+
 /// The play durations of the Play Sound menu, in minutes; 0 until the alarm is answered.
 constexpr int PlaySoundMinutes[] = {0, 1, 5, 10, 30, 60};
 
@@ -97,7 +100,7 @@ void TMainForm::CreateMenus()
     connect(miStayOnTop, &QAction::triggered, this, &TMainForm::miStayOnTopClick);
     miOptions->addSeparator();
     miLanguage = miOptions->addMenu(QString());
-    miLanguage->menuAction()->setVisible(false);
+    CreateLanguageMenu();
 
     miHelp = mmMain->addMenu(QString());
     miHelp->addAction(actHelp);
@@ -275,5 +278,37 @@ void TMainForm::ApplySnoozeLanguage()
         item->setText(FillPlaceholders(tag % 2 == 0 ? lang.Translate(181, QStringLiteral("%1 (Ascending)"))
                                                     : lang.Translate(182, QStringLiteral("%1 (Descending)")),
                                        {orders[tag / 2]}));
+    }
+}
+
+void TMainForm::CreateLanguageMenu()
+{
+    const TVelLang& lang = Lang();
+    miLanguageItems = new QActionGroup(this);
+    for (qsizetype index = 0; index < lang.LanguageList.size(); ++index) {
+        const TVelLangListItem& language = lang.LanguageList.at(index);
+        if (!ShownInLanguageMenu(language))
+            continue;
+        QAction* item = miLanguage->addAction(QString());
+        item->setObjectName(QStringLiteral("miLanguage") + QString::number(index));
+        item->setProperty(LanguageIndexProperty, index);
+        item->setCheckable(true);
+        item->setData(language.LangId);
+        item->setChecked(language.LangId == lang.CurrentLanguageId);
+        miLanguageItems->addAction(item);
+    }
+    miLanguage->menuAction()->setVisible(!miLanguageItems->actions().isEmpty());
+    connect(miLanguageItems, &QActionGroup::triggered, this, &TMainForm::miLanguageClick);
+}
+
+void TMainForm::ApplyLanguageMenuLanguage()
+{
+    miLanguage->setTitle(Lang().Translate(105, QStringLiteral("Language")));
+    // The names anew: the accelerators of the language before must not stay on them.
+    for (QAction* item : miLanguageItems->actions()) {
+        const qsizetype index = item->property(LanguageIndexProperty).toLongLong();
+        if (index >= 0 && index < Lang().LanguageList.size())
+            item->setText(QString(Lang().LanguageList.at(index).DisplayName)
+                              .replace(u'&', QStringLiteral("&&")));
     }
 }

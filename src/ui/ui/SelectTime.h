@@ -25,6 +25,8 @@ public:
     /// Fills the grids from the editor's time, places the picker under the editor (above it
     /// when the work area has no room below) and shows it.
     void Popup(QTimeEdit* edit);
+    /// Puts the captions in the current language and the hour labels in the hour style.
+    void ApplyLanguage();
     /// The frame's fill and line colours of the current theme.
     void SetFrameColors(const QColor& fill, const QColor& line);
 
@@ -48,7 +50,6 @@ private:
     void gridHourSelectCell(int row, int column);
     void gridMinSelectCell(int row, int column);
     void btnOKClick();
-    void ApplyLanguage();
     void SetTargetTime(int hour, int minute);
     int SelectedHour() const;
     int SelectedMinute() const;
