@@ -2,10 +2,12 @@
 #include "SoundRecording.h"
 #include "XDisplay.h"
 #include "alarms/AlarmLine.h"
+#include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
 #include "app/AlarmListStorage.h"
 #include "app/AppIniClass.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -25,9 +27,10 @@ class TestEditorE2E : public QObject
 
     static void Keys(const QStringList& keys)
     {
-        RunTool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                       QStringLiteral("60")} +
-                                               keys);
+        RunTool(
+            QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+                keys);
     }
 
     static void Type(const QString& text)
@@ -39,14 +42,24 @@ class TestEditorE2E : public QObject
     // A program with an empty list and the built-in sounds.
     static void PrepareEmptyList(TPortableProgram& program)
     {
-        const QDir sounds(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds"));
+        const QDir sounds(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") +
+                          QStringLiteral("/Sounds"));
         QDir().mkpath(program.Folder() + QStringLiteral("/Sounds"));
         for (const QString& file : sounds.entryList(QDir::Files))
-            QVERIFY(QFile::copy(sounds.filePath(file), program.Folder() + QStringLiteral("/Sounds/") + file));
+            QVERIFY(QFile::copy(sounds.filePath(file),
+                                program.Folder() + QStringLiteral("/Sounds/") + file));
         TAppIni ini;
         ini.SetFileName(program.IniPath());
         QVERIFY(ini.WriteBool(QStringLiteral("FirstStarted"), true));
         QVERIFY(SaveAlarmList(&ini, {}));
+    }
+
+    // A left click at a point of a window, given in its own pixels.
+    static void ClickAt(const QString& window, int x, int y)
+    {
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                            window, QString::number(x), QString::number(y),
+                                            QStringLiteral("click"), QStringLiteral("1")});
     }
 
     static QStringList SavedLines(const QString& iniPath)
@@ -60,7 +73,8 @@ private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
+            QFAIL(
+                "needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
     }
 
     void anAlarmTypedIntoTheEditorRingsAtItsMinute()
@@ -69,7 +83,8 @@ private slots:
         PrepareEmptyList(program);
         QVERIFY(program.Start());
         QStringList main;
-        QTRY_VERIFY_WITH_TIMEOUT(!(main = Windows(program, QStringLiteral(" - Dawnbell$"))).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(main = Windows(program, QStringLiteral(" - Dawnbell$"))).isEmpty(), 15000);
 
         // The next whole minute that leaves time to type.
         const Clock clock;
@@ -79,14 +94,15 @@ private slots:
         const QTime time = QTime::fromMSecsSinceStartOfDay(
             int(duration_cast<milliseconds>(due - floor<days>(due)).count()));
 
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                            main.first(), QStringLiteral("key"), QStringLiteral("ctrl+n")});
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), main.first(),
+                 QStringLiteral("key"), QStringLiteral("ctrl+n")});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program, QStringLiteral("^Alarm - ")).isEmpty(), 10000);
         // The time field has the focus with its hours chosen; typing fills hours, then minutes.
         Type(time.toString(QStringLiteral("HHmm")));
         // On through the minutes' end, the picker button and the date's three parts to the label.
-        Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-              QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+        Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
         Type(QStringLiteral("Tea is ready"));
         Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
         Type(QStringLiteral("Piano"));
@@ -109,12 +125,71 @@ private slots:
         QVERIFY(recording.Start());
         QTRY_VERIFY_WITH_TIMEOUT(clock.Now() >= due, 90000);
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program, QStringLiteral("^Dawnbell$")).isEmpty(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!DecodeAlarmLine(SavedLines(program.IniPath()).value(0), clock).Enabled,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !DecodeAlarmLine(SavedLines(program.IniPath()).value(0), clock).Enabled, 5000);
         QTest::qWait(2000);
         recording.Stop();
         const TSoundStats stats = recording.Stats();
         QVERIFY2(stats.Maximum > 0.05, qPrintable(QString::number(stats.Maximum)));
+        QVERIFY(program.Signal(SIGTERM));
+        QCOMPARE(program.Process().exitCode(), 0);
+    }
+
+    // A daily alarm changed to weekly on today's weekday alone still rings today, and its next
+    // time is a week on: tomorrow is skipped.
+    void aDailyAlarmMadeWeeklyRingsTodayAndSkipsTomorrow()
+    {
+        const Clock clock;
+        const LocalSeconds due = ceil<minutes>(clock.Now() + 40s);
+        if (floor<days>(due) != floor<days>(clock.Now()))
+            QSKIP("the minute ahead is tomorrow");
+        TPortableProgram program;
+        PrepareEmptyList(program);
+        TAlarmRecord daily;
+        daily.RepeatKind = rkDaily;
+        daily.Time = due - floor<days>(due);
+        daily.Label = QStringLiteral("Stretch");
+        daily.Sound = QStringLiteral("Piano");
+        daily.Wakeup = false;
+        daily.MonitorOn = false;
+        TAppIni ini;
+        ini.SetFileName(program.IniPath());
+        QVERIFY(SaveAlarmList(&ini, {EncodeAlarmLine(daily)}));
+        QVERIFY(program.Start());
+        QStringList main;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(main = Windows(program, QStringLiteral(" - Dawnbell$"))).isEmpty(), 15000);
+
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), main.first(),
+                 QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Return")});
+        QStringList editor;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(editor = Windows(program, QStringLiteral("^Alarm - "))).isEmpty(), 10000);
+        // The dialog's own layout at scale 1: "Weekly" is the third choice of the repeat group,
+        // the weekday boxes stand one under the other in the locale's order.
+        ClickAt(editor.first(), 40, 102);
+        const int today = QDate::currentDate().dayOfWeek() % 7;
+        const int box = (today - LocaleFirstWeekday() + 7) % 7;
+        ClickAt(editor.first(), 184, 112 + 19 * box);
+        Keys({QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(program, QStringLiteral("^Alarm - ")).isEmpty(), 10000);
+
+        TAlarmRecord weekly;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (weekly = DecodeAlarmLine(SavedLines(program.IniPath()).value(0), clock)).RepeatKind ==
+                rkWeekly,
+            5000);
+        TWeekDays onlyToday{};
+        onlyToday[std::size_t(today)] = true;
+        QCOMPARE(weekly.Days, onlyToday);
+        QCOMPARE(NextOccurrenceFromNow(weekly, clock), due);
+
+        QTRY_VERIFY_WITH_TIMEOUT(clock.Now() >= due, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program, QStringLiteral("^Dawnbell$")).isEmpty(), 15000);
+        weekly = DecodeAlarmLine(SavedLines(program.IniPath()).value(0), clock);
+        QVERIFY(weekly.Enabled);
+        QCOMPARE(NextOccurrenceFromNow(weekly, clock), due + days(7));
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
     }
@@ -125,7 +200,8 @@ private slots:
         TPortableProgram program;
         PrepareEmptyList(program);
         QVERIFY(program.Start());
-        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program, QStringLiteral(" - Dawnbell$")).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program, QStringLiteral(" - Dawnbell$")).isEmpty(),
+                                 15000);
         const TRun second = RunToEnd(program.Binary(), {QStringLiteral("/ADDALARM")});
         QVERIFY(second.Ended);
         QCOMPARE(second.ExitCode, 0);
