@@ -417,6 +417,10 @@ private slots:
         const auto table = Table(QStringLiteral("jp"));
         QCOMPARE(fForm->miStayOnTop->text(), table->Translate(59, QString()));
         QCOMPARE(fForm->actAdd->text(), table->Translate(1, QString()));
+        // The menu key written after the caption stays in the menus, out of the tool bar.
+        QVERIFY(fForm->actAdd->text().endsWith(QStringLiteral("(&A)")));
+        QCOMPARE(fForm->actAdd->iconText(), QString(fForm->actAdd->text()).chopped(4));
+        QCOMPARE(fForm->actAdd->toolTip(), fForm->actAdd->iconText());
         QCOMPARE(fForm->miFile->title(), table->Translate(13, QString()));
         for (QAction* item : fForm->miLanguageItems->actions())
             QVERIFY2(!item->text().contains(u'&'), qPrintable(item->text()));

@@ -3,9 +3,9 @@
 #include "alarms/AlarmSchedule.h"
 #include "alarms/AlarmTexts.h"
 #include "alarms/NextOccurrence.h"
+#include "alarms/TimeFormat.h"
 #include "app/AppFrame.h"
 #include "app/Autostart.h"
-#include "support/VelLibLog.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
 #include "forms/VelMessage.h"
@@ -13,13 +13,14 @@
 #include "sound/SoundCatalogue.h"
 #include "sound/VolumeSet.h"
 #include "support/VelLib.h"
-#include "alarms/TimeFormat.h"
+#include "support/VelLibLog.h"
 #include "ui/Alarm.h"
 #include "ui/Images.h"
 #include "ui/Main.h"
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -82,7 +83,12 @@ void TMainForm::ApplyCommandLanguage()
     const TVelLang& lang = Lang();
     const auto caption = [](QAction* action, const QString& text, const QString& hint = QString()) {
         action->setText(text);
-        action->setToolTip(hint.isEmpty() ? QString(text).remove(u'&') : hint);
+        // A key written as "(&A)" after the caption belongs to the menus; the tool bar and the
+        // tips show the caption alone.
+        static const QRegularExpression menuKey(QStringLiteral("\\s*\\(&[^)]\\)"));
+        const QString plain = QString(text).remove(menuKey).remove(u'&');
+        action->setIconText(plain);
+        action->setToolTip(hint.isEmpty() ? plain : hint);
     };
     caption(actAdd, lang.Translate(1, QStringLiteral("Add")), QStringLiteral("Add New Alarm"));
     caption(actEdit, lang.Translate(2, QStringLiteral("Edit")), QStringLiteral("Edit Alarm"));
@@ -94,17 +100,18 @@ void TMainForm::ApplyCommandLanguage()
             QStringLiteral("Cancel the Snooze"));
     caption(actOpenWebsite, lang.Translate(175, QStringLiteral("Online Alarm Clock")));
     caption(actChangeTheme, lang.Translate(125, QStringLiteral("Night Mode")));
-    caption(actHomePage, FillPlaceholders(lang.Translate(166, QStringLiteral("%1 Home Page")), {ProductName()}));
-    caption(actLarkspire,
-            FillPlaceholders(lang.Translate(166, QStringLiteral("%1 Home Page")), {QStringLiteral("Larkspire")}));
+    caption(actHomePage,
+            FillPlaceholders(lang.Translate(166, QStringLiteral("%1 Home Page")), {ProductName()}));
+    caption(actLarkspire, FillPlaceholders(lang.Translate(166, QStringLiteral("%1 Home Page")),
+                                           {QStringLiteral("Larkspire")}));
     caption(actHelp,
             lang.Translate(12, QStringLiteral("Help")) + QStringLiteral(": ") + ProductName() +
                 QStringLiteral(" Portable ") + GetFileVersionText(),
             lang.Translate(12, QStringLiteral("Help")));
     caption(actRate, lang.Translate(186, QStringLiteral("Rate and review")));
     caption(actDonate, lang.Translate(116, QStringLiteral("Donate")));
-    caption(actAutostart,
-            FillPlaceholders(lang.Translate(42, QStringLiteral("Run at startup")), {ProductName()}));
+    caption(actAutostart, FillPlaceholders(lang.Translate(42, QStringLiteral("Run at startup")),
+                                           {ProductName()}));
     caption(actExit, lang.Translate(9, QStringLiteral("Exit")));
 }
 
@@ -117,7 +124,8 @@ void TMainForm::actAutostartExecute()
     }
     // A sandboxed program cannot write the desktop's autostart entries; the user sets it there.
     actAutostart->setChecked(false);
-    WriteLog(QStringLiteral("Autostart is set in the desktop's own settings for a sandboxed program"));
+    WriteLog(
+        QStringLiteral("Autostart is set in the desktop's own settings for a sandboxed program"));
 }
 
 void TMainForm::CreateAlarmForm()
@@ -213,7 +221,8 @@ void TMainForm::actDeleteExecute()
     const QString line = fSchedule->Alarms().Line(index);
     const TAlarmRecord alarm = DecodeAlarmLine(line, fClock);
     // The message dialog shows its text as it stands: an "&" of the label stays one.
-    const QString subject = ShortTimeText(LocalSeconds(alarm.Time)) + QStringLiteral(" - ") + alarm.Label;
+    const QString subject =
+        ShortTimeText(LocalSeconds(alarm.Time)) + QStringLiteral(" - ") + alarm.Label;
     if (!fPlatform.Dialogs.Confirm(FillPlaceholders(Lang().DeleteAlarmQuestion, {subject}),
                                    QStringLiteral("Delete rows")))
         return;

@@ -17,7 +17,7 @@ void TMainForm::ApplyCommandHints()
         {actAdd, 1}, {actEdit, 2}, {actDelete, 3}, {actClone, 6}, {actCancelSnooze, 130}};
     for (const auto& [action, id] : hinted) {
         if (Lang().Contains(id))
-            action->setToolTip(QString(action->text()).remove(u'&'));
+            action->setToolTip(action->iconText());
     }
 }
 
