@@ -130,6 +130,25 @@ private slots:
         QVERIFY(fSchedule->Alarms().Lines().contains(Line(QStringLiteral("Wake up"), 7)));
     }
 
+    // Two backups joined into one file: the second one's byte-order mark does not make its
+    // first alarm unreadable, and the list saved and loaded again stays the same.
+    void backupsJoinedIntoOneFileLoadWhole()
+    {
+        const QString first = PathOf(QStringLiteral("first.alm"));
+        const QString second = PathOf(QStringLiteral("second.alm"));
+        const QStringList lines{Line(QStringLiteral("Wake up"), 7), Line(QStringLiteral("Tea"), 9)};
+        QVERIFY(SaveAlarmBackup(first, {lines[0]}));
+        QVERIFY(SaveAlarmBackup(second, {lines[1]}));
+        const QString joined = PathOf(QStringLiteral("joined.alm"));
+        WriteFileBytes(joined, ReadFileBytes(first) + ReadFileBytes(second));
+        QVERIFY(LoadAlarmBackup(joined, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Lines(), lines);
+
+        QVERIFY(SaveAlarmBackup(joined, fSchedule->Alarms().Lines()));
+        QVERIFY(LoadAlarmBackup(joined, *fSchedule));
+        QCOMPARE(fSchedule->Alarms().Lines(), lines);
+    }
+
     void backupEncodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -62,7 +62,14 @@ QString BackupFileFilter()
 
 QStringList BackupLines(const QByteArray& bytes)
 {
-    return SplitTextLines(DecodeText(bytes).Text);
+    QStringList lines = SplitTextLines(DecodeText(bytes).Text);
+    // Backups joined into one file carry each one's byte-order mark at the start of a line,
+    // where it would make that alarm unreadable.
+    for (QString& line : lines) {
+        while (line.startsWith(QChar::ByteOrderMark))
+            line.remove(0, 1);
+    }
+    return lines;
 }
 
 bool SaveAlarmBackup(const QString& fileName, const QStringList& lines)
