@@ -6,6 +6,7 @@
 #include "app/AppFrame.h"
 #include "app/Autostart.h"
 #include "ui/Alarm.h"
+#include "ui/Floating.h"
 #include "app/InstanceChannel.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
@@ -107,6 +108,7 @@ void TMainForm::FormCreate()
     ConnectAlarmList();
     ReadOptions();
     CreateAlarmForm();
+    CreateFloatingForm();
     ListenForInstances();
     fPlatform.Shell.WatchAppearance([this] { RefreshSystemSettings(); });
 }
@@ -132,6 +134,11 @@ void TMainForm::StartUp()
     CenterFormOnWorkArea(this);
     RestoreFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
     UpdateListMetrics();
+    fFloatingForm->RestorePlacement();
+    if (miShowFloatingWindow->isChecked()) {
+        fFloatingForm->show();
+        StartCaptionClock();
+    }
     SetStayOnTop(fFrame.AppIni.ReadBool(Setting::StayOnTop.Key, StayOnTopActive));
     tmrAnotherFirstForm.start();
     fFrame.Started = true;

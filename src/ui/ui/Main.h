@@ -26,6 +26,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAlarmForm;
 class TAlarmSchedule;
+class TFloatingForm;
 class TScheduler;
 class TSoundCatalogue;
 class TSoundPlayer;
@@ -87,6 +88,8 @@ public:
     QPointer<QWidget> AlarmForm;
     /// @return the alarm editor
     TAlarmForm* AlarmEditor() const { return fAlarmForm.get(); }
+    /// @return the floating clock
+    TFloatingForm* FloatingForm() const { return fFloatingForm.get(); }
     /// Where Add, Edit and Clone have the user change the alarm; true when it is to be stored.
     /// The alarm editor, unless a test answers in its place.
     std::function<bool(TAlarmRecord& alarm)> EditAlarm;
@@ -193,6 +196,9 @@ private:
     void StopCaptionClockWhenHidden();
     void tmrCaptionTimer();
     void UpdateCaption();
+    /// Gives the floating clock the current time, when it is shown.
+    void UpdateFloatingClock();
+    void CreateFloatingForm();
 
     // Commands, menus, the tool bar and the options (MainCommands.cpp, MainMenus.cpp).
     void CreateActions();
@@ -289,4 +295,6 @@ private:
     int fToolbarWidths[3] = {400, 450, 500};
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
+    // Last, so that it goes first: its hooks reach into everything above.
+    std::unique_ptr<TFloatingForm> fFloatingForm;
 };
