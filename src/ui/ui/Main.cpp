@@ -46,6 +46,7 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     CreateMenus();
     CreateToolBar();
     CreateAlarmView();
+    ConnectLinkCommands();
 
     tmrCaption.setTimerType(Qt::PreciseTimer);
     connect(&tmrCaption, &QTimer::timeout, this, &TMainForm::tmrCaptionTimer);
@@ -72,6 +73,7 @@ void TMainForm::ApplyLanguage()
     const TVelLang& lang = Lang();
     ApplyCommandLanguage();
     ApplyCommandHints();
+    ApplyOnlineAlarmClock();
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
     miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
     miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));

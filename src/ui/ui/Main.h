@@ -33,6 +33,7 @@ class TSoundPlayer;
 class TVolumeSet;
 class TWakeupForm;
 struct TAlarmFormServices;
+enum class TWebLink;
 struct TAlarmRecord;
 struct TAppFrame;
 struct THandoffMessage;
@@ -141,6 +142,8 @@ public:
     QAction* actDonate = nullptr;
     QAction* actAutostart = nullptr;
     QAction* actExit = nullptr;
+    /// The tool bar's separator that comes and goes with Online Alarm Clock.
+    QAction* tbSepr1 = nullptr;
 
     QMenu* miFile = nullptr;
     QAction* miLoad = nullptr;
@@ -224,6 +227,17 @@ private:
     void miSingleLineClick();
     void miStayOnTopClick();
 
+    // Web links (MainLinks.cpp).
+    void ConnectLinkCommands();
+    void ConnectAlarmFormLinks();
+    void OpenWebLink(TWebLink link);
+    void OpenLink(const QString& address);
+    /// Offers Online Alarm Clock as far as is known now; asks the site, without waiting, when
+    /// only it can tell.
+    void ApplyOnlineAlarmClock();
+    void SetOnlineAlarmClockOffered(bool offered);
+    void actOpenWebsiteExecute();
+
     // The Language menu (MainMenus.cpp) and the switch (MainLanguage.cpp).
     void CreateLanguageMenu();
     void ApplyLanguageMenuLanguage();
@@ -295,6 +309,9 @@ private:
     int fToolbarWidths[3] = {400, 450, 500};
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
+    bool fOnlineAlarmClockOffered = false;
+    /// The online alarm clock's site has been asked and has not answered yet.
+    bool fOnlineAlarmClockAsking = false;
     // Last, so that it goes first: its hooks reach into everything above.
     std::unique_ptr<TFloatingForm> fFloatingForm;
 };

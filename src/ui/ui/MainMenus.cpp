@@ -133,7 +133,7 @@ void TMainForm::CreateToolBar()
     tbrMain->setContextMenuPolicy(Qt::PreventContextMenu);
     tbrMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbrMain->addActions({actAdd, actEdit, actClone, actDelete});
-    tbrMain->addSeparator();
+    tbSepr1 = tbrMain->addSeparator();
     tbrMain->addActions({actCancelSnooze, actOpenWebsite});
     tbrMain->addSeparator();
     tbrMain->addAction(actChangeTheme);
