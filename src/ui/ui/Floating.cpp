@@ -9,6 +9,7 @@
 #include "forms/MenuAccelerators.h"
 #include "forms/VelLibWindows.h"
 #include "lang/VelLanguages.h"
+#include "support/VelLib.h"
 #include "ui/Images.h"
 
 #include <QAction>
@@ -109,7 +110,8 @@ TFloatingForm::TFloatingForm(TAppIni& ini, QWidget* parent)
       TVelForm(static_cast<QWidget&>(*this)), fAppIni(ini)
 {
     setObjectName(QStringLiteral("FloatingForm"));
-    setWindowTitle(QStringLiteral("Clock"));
+    // Seen only in lists of windows: the clock has no frame and no taskbar entry.
+    setWindowTitle(ProductName() + QStringLiteral(" Clock"));
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(200, 77);
     // The clock paints every pixel of itself.
