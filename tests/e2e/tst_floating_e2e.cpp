@@ -200,7 +200,8 @@ private slots:
         // in the taskbar.
         QTRY_COMPARE_WITH_TIMEOUT(WindowRect(clock), QRect(1280 - 140, 800 - 70, 140, 70), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(WindowState(clock).contains(QStringLiteral("_NET_WM_STATE_ABOVE")), 10000);
-        QVERIFY(WindowState(clock).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WindowState(clock).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(Background(Grab(clock)), LightHotFill, 10000);
 
         // A drag moves the clock by the pointer's way, and the release that ends it is no click.
