@@ -319,6 +319,10 @@ private slots:
     {
         fClock->show();
         fClock->SetHighlight(true);
+        // Switching stay-on-top shows the window anew; the alarm still rings.
+        fClock->pmiStayOnTop->trigger();
+        QVERIFY(fClock->isVisible());
+        QVERIFY(fClock->tmrHighlight.isActive());
         fClock->hide();
         QVERIFY(!fClock->tmrHighlight.isActive());
     }

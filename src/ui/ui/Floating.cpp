@@ -276,9 +276,11 @@ void TFloatingForm::SetOnTop(bool on)
         return;
     // The flag of a shown window takes effect when it is shown anew.
     const bool wasVisible = isVisible();
+    fChangingFlags = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (wasVisible)
         show();
+    fChangingFlags = false;
 }
 
 int TFloatingForm::LineCount() const
@@ -457,8 +459,8 @@ void TFloatingForm::closeEvent(QCloseEvent* event)
 void TFloatingForm::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // A hidden clock has nothing to blink for.
-    if (Highlight)
+    // A hidden clock has nothing to blink for; hiding to take new window flags is no hiding.
+    if (Highlight && !fChangingFlags)
         SetHighlight(false);
 }
 

@@ -136,6 +136,8 @@ private:
     QPoint fDragOrigin{-10000, -10000};
     /// The placement is being applied by the program, not changed by the user.
     bool fRestoring = false;
+    /// The window is hidden and shown again to take its new stay-on-top flag.
+    bool fChangingFlags = false;
 };
 
 /// @return the clock's text for the moment: the long time, then on a third line's room the
