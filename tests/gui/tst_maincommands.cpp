@@ -165,7 +165,7 @@ private slots:
                                showsText(fForm->actAdd)};
         };
         QList<QList<bool>> seen;
-        for (int width = 1400; width >= 300; width -= 20) {
+        for (int width = 1400; width >= 200; width -= 20) {
             fForm->resize(width, fForm->height());
             QCoreApplication::processEvents();
             if (seen.isEmpty() || seen.back() != states())

@@ -111,8 +111,21 @@ public:
     bool SystemUsesLightTheme() const override { return LightTheme; }
     bool SystemUsesHighContrast() const override { return HighContrast; }
     void WatchAppearance(std::function<void()> changed) override { AppearanceChanged = std::move(changed); }
+    /// Remembers the question; Fetch, when set, answers it, else the answer is left pending.
+    void FetchUrlText(const QString& address, std::function<void(const QString&)> done) override
+    {
+        Fetched << address;
+        if (Fetch)
+            Fetch(address, std::move(done));
+        else
+            PendingFetch = std::move(done);
+    }
 
     QStringList Opened;
+    QStringList Fetched;
+    std::function<void(const QString&, std::function<void(const QString&)>)> Fetch;
+    /// The last question left unanswered.
+    std::function<void(const QString&)> PendingFetch;
     /// What the program does when the desktop's appearance changes.
     std::function<void()> AppearanceChanged;
     bool Packaged = false;

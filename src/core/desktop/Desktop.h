@@ -24,4 +24,9 @@ public:
     virtual bool SystemUsesHighContrast() const = 0;
     /// Calls back, on the main thread, whenever the desktop's appearance settings change.
     virtual void WatchAppearance(std::function<void()> changed) = 0;
+    /// Asks the web for the address without waiting; done gets the body on the main thread,
+    /// empty on any failure or when no answer comes in time, and is not called once this
+    /// object is gone.
+    virtual void FetchUrlText(const QString& address,
+                              std::function<void(const QString& body)> done) = 0;
 };

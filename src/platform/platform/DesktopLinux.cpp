@@ -102,3 +102,9 @@ void DesktopLinux::WatchAppearance(std::function<void()> changed)
 {
     fWatch = std::make_unique<TAppearanceWatch>(std::move(changed));
 }
+
+void DesktopLinux::FetchUrlText(const QString& address,
+                                std::function<void(const QString& body)> done)
+{
+    fFetcher.FetchUrlText(address, std::move(done));
+}

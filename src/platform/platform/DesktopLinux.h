@@ -1,10 +1,10 @@
 #pragma once
 
 #include "desktop/Desktop.h"
+#include "platform/UrlFetchLinux.h"
 
-#include <QObject>
 #include <QDBusVariant>
-
+#include <QObject>
 #include <memory>
 
 /// Hears the settings portal announce a change of the appearance settings.
@@ -32,7 +32,10 @@ public:
     bool SystemUsesLightTheme() const override;
     bool SystemUsesHighContrast() const override;
     void WatchAppearance(std::function<void()> changed) override;
+    void FetchUrlText(const QString& address,
+                      std::function<void(const QString& body)> done) override;
 
 private:
     std::unique_ptr<TAppearanceWatch> fWatch;
+    TUrlFetcher fFetcher;
 };

@@ -6,6 +6,7 @@
 #include "app/AppFrame.h"
 #include "app/Autostart.h"
 #include "ui/Alarm.h"
+#include "ui/Floating.h"
 #include "app/InstanceChannel.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
@@ -45,6 +46,7 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     CreateMenus();
     CreateToolBar();
     CreateAlarmView();
+    ConnectLinkCommands();
 
     tmrCaption.setTimerType(Qt::PreciseTimer);
     connect(&tmrCaption, &QTimer::timeout, this, &TMainForm::tmrCaptionTimer);
@@ -71,6 +73,7 @@ void TMainForm::ApplyLanguage()
     const TVelLang& lang = Lang();
     ApplyCommandLanguage();
     ApplyCommandHints();
+    ApplyOnlineAlarmClock();
     miFile->setTitle(lang.Translate(13, QStringLiteral("File")));
     miLoad->setText(lang.Translate(103, QStringLiteral("Load from File")));
     miSave->setText(lang.Translate(101, QStringLiteral("Save to File")));
@@ -107,6 +110,7 @@ void TMainForm::FormCreate()
     ConnectAlarmList();
     ReadOptions();
     CreateAlarmForm();
+    CreateFloatingForm();
     ListenForInstances();
     fPlatform.Shell.WatchAppearance([this] { RefreshSystemSettings(); });
 }
@@ -132,6 +136,11 @@ void TMainForm::StartUp()
     CenterFormOnWorkArea(this);
     RestoreFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
     UpdateListMetrics();
+    fFloatingForm->RestorePlacement();
+    if (miShowFloatingWindow->isChecked()) {
+        fFloatingForm->show();
+        StartCaptionClock();
+    }
     SetStayOnTop(fFrame.AppIni.ReadBool(Setting::StayOnTop.Key, StayOnTopActive));
     tmrAnotherFirstForm.start();
     fFrame.Started = true;

@@ -26,12 +26,14 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAlarmForm;
 class TAlarmSchedule;
+class TFloatingForm;
 class TScheduler;
 class TSoundCatalogue;
 class TSoundPlayer;
 class TVolumeSet;
 class TWakeupForm;
 struct TAlarmFormServices;
+enum class TWebLink;
 struct TAlarmRecord;
 struct TAppFrame;
 struct THandoffMessage;
@@ -87,6 +89,8 @@ public:
     QPointer<QWidget> AlarmForm;
     /// @return the alarm editor
     TAlarmForm* AlarmEditor() const { return fAlarmForm.get(); }
+    /// @return the floating clock
+    TFloatingForm* FloatingForm() const { return fFloatingForm.get(); }
     /// Where Add, Edit and Clone have the user change the alarm; true when it is to be stored.
     /// The alarm editor, unless a test answers in its place.
     std::function<bool(TAlarmRecord& alarm)> EditAlarm;
@@ -138,6 +142,8 @@ public:
     QAction* actDonate = nullptr;
     QAction* actAutostart = nullptr;
     QAction* actExit = nullptr;
+    /// The tool bar's separator that comes and goes with Online Alarm Clock.
+    QAction* tbSepr1 = nullptr;
 
     QMenu* miFile = nullptr;
     QAction* miLoad = nullptr;
@@ -193,6 +199,9 @@ private:
     void StopCaptionClockWhenHidden();
     void tmrCaptionTimer();
     void UpdateCaption();
+    /// Gives the floating clock the current time, when it is shown.
+    void UpdateFloatingClock();
+    void CreateFloatingForm();
 
     // Commands, menus, the tool bar and the options (MainCommands.cpp, MainMenus.cpp).
     void CreateActions();
@@ -217,6 +226,17 @@ private:
     void miShowFloatingWindowClick();
     void miSingleLineClick();
     void miStayOnTopClick();
+
+    // Web links (MainLinks.cpp).
+    void ConnectLinkCommands();
+    void ConnectAlarmFormLinks();
+    void OpenWebLink(TWebLink link);
+    void OpenLink(const QString& address);
+    /// Offers Online Alarm Clock as far as is known now; asks the site, without waiting, when
+    /// only it can tell.
+    void ApplyOnlineAlarmClock();
+    void SetOnlineAlarmClockOffered(bool offered);
+    void actOpenWebsiteExecute();
 
     // The Language menu (MainMenus.cpp) and the switch (MainLanguage.cpp).
     void CreateLanguageMenu();
@@ -289,4 +309,9 @@ private:
     int fToolbarWidths[3] = {400, 450, 500};
     QString fBackupOpenFolder; ///< where the next load of a backup starts, in this run
     QString fBackupSaveFolder; ///< where the next save of a backup starts, in this run
+    bool fOnlineAlarmClockOffered = false;
+    /// The online alarm clock's site has been asked and has not answered yet.
+    bool fOnlineAlarmClockAsking = false;
+    // Last, so that it goes first: its hooks reach into everything above.
+    std::unique_ptr<TFloatingForm> fFloatingForm;
 };

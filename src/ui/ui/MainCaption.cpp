@@ -1,7 +1,9 @@
 // The caption clock: the date and time in the window's caption, turning on whole seconds, and
 // only while a window it drives is on screen.
+#include "alarms/NextOccurrence.h"
 #include "firing/Wakeup.h"
 #include "support/VelLib.h"
+#include "ui/Floating.h"
 #include "ui/Main.h"
 
 #include <QDateTime>
@@ -32,7 +34,8 @@ void TMainForm::StartCaptionClock()
 void TMainForm::StopCaptionClockWhenHidden()
 {
     const bool wakeupShown = fWakeupForm && fWakeupForm->isVisible();
-    if (!isVisible() && !wakeupShown)
+    const bool clockShown = fFloatingForm && fFloatingForm->isVisible();
+    if (!isVisible() && !wakeupShown && !clockShown)
         tmrCaption.stop();
 }
 
@@ -48,6 +51,7 @@ void TMainForm::tmrCaptionTimer()
 
 void TMainForm::UpdateCaption()
 {
+    UpdateFloatingClock();
     if (!isVisible())
         return;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(fClock.NowUtc().time_since_epoch().count());

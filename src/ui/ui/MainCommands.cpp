@@ -135,7 +135,10 @@ void TMainForm::CreateAlarmForm()
             fFrame.AppIni, fClock, FormatSettings(), *fSoundCatalogue, *fSound, *fVolumeSet,
             fPlatform.Dialogs, fPlatform.WakeTimersSupported, fPlatform.WakeTimersAllowed});
     fAlarmForm.reset();
-    fAlarmForm = MakeForm<TAlarmForm>(*fAlarmFormServices, this);
+    fAlarmForm = std::make_unique<TAlarmForm>(*fAlarmFormServices, this);
+    // The links first: translating the editor decides whether its Online Alarm Clock shows.
+    ConnectAlarmFormLinks();
+    fAlarmForm->ApplyLanguage();
     AlarmForm = fAlarmForm.get();
 }
 

@@ -7,6 +7,7 @@
 #include "firing/Wakeup.h"
 #include "sound/SoundCatalogue.h"
 #include "ui/AlarmItemDelegate.h"
+#include "ui/Floating.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -128,6 +129,10 @@ void TMainForm::FillNextAlarms()
     for (const TNextAlarmEntry& entry : fSchedule->NextAlarms()) {
         auto* node = new QTreeWidgetItem(tvNextAlarms, {entry.Text});
         node->setData(0, Qt::UserRole, entry.LineIndex);
+    }
+    if (fFloatingForm) {
+        const auto& upcoming = fSchedule->NextAlarms();
+        fFloatingForm->SetUpcomingAlarm(upcoming.empty() ? QString() : upcoming.front().Text);
     }
 }
 

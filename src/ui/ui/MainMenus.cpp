@@ -5,6 +5,7 @@
 #include "forms/VelLibWindows.h"
 #include "lang/VelLanguages.h"
 #include "sound/SoundPlayer.h"
+#include "ui/Floating.h"
 #include "ui/Images.h"
 #include "ui/Main.h"
 
@@ -132,7 +133,7 @@ void TMainForm::CreateToolBar()
     tbrMain->setContextMenuPolicy(Qt::PreventContextMenu);
     tbrMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbrMain->addActions({actAdd, actEdit, actClone, actDelete});
-    tbrMain->addSeparator();
+    tbSepr1 = tbrMain->addSeparator();
     tbrMain->addActions({actCancelSnooze, actOpenWebsite});
     tbrMain->addSeparator();
     tbrMain->addAction(actChangeTheme);
@@ -233,6 +234,11 @@ void TMainForm::miSingleLineClick()
 
 void TMainForm::miShowFloatingWindowClick()
 {
+    fFloatingForm->setVisible(miShowFloatingWindow->isChecked());
+    if (fFloatingForm->isVisible())
+        StartCaptionClock();
+    else
+        StopCaptionClockWhenHidden();
     UpdateCaption();
     tmrLazySaveSettings.start();
 }

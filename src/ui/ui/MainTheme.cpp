@@ -7,6 +7,7 @@
 #include "lang/VelLanguages.h"
 #include "support/VelLibLog.h"
 #include "ui/Alarm.h"
+#include "ui/Floating.h"
 #include "ui/AlarmItemDelegate.h"
 #include "ui/SelectTime.h"
 #include "ui/Main.h"
@@ -62,6 +63,8 @@ void TMainForm::ApplyThemeColors()
         fAlarmForm->SelectTimeForm->SetFrameColors(
             QApplication::palette().color(QPalette::Base),
             IsLightTheme() ? QColor(0xC8, 0xC8, 0xC8) : QColor(0x5A, 0x5A, 0x5A));
+    if (fFloatingForm)
+        fFloatingForm->ApplyThemeColors(VelTheme);
     lbAlarmView->viewport()->update();
 }
 
@@ -78,6 +81,8 @@ void TMainForm::RefreshSystemSettings()
     LoadDayNames(187, format.LongDayNames);
     LoadDayNames(188, format.ShortDayNames);
     SetFormatSettings(format);
+    if (fFloatingForm)
+        fFloatingForm->RecomputeSizingSample();
     const QString dateFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
     WriteLog(QStringLiteral("Date Format: ") + dateFormat);
     WriteLog(QStringLiteral("Time Format: ") + format.ShortTimeFormat);

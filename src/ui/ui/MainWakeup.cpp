@@ -5,6 +5,7 @@
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
 #include "lang/VelLanguages.h"
+#include "ui/Floating.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -25,6 +26,11 @@ void TMainForm::SetWakeupForm(TWakeupForm* form)
         miSnoozeSepr->setVisible(visible);
     };
     hooks.UpdateTrayIcon = [this] { UpdateTrayIcon(); };
+    // The clock blinks only where it can be seen; switching off always reaches it.
+    hooks.SetFloatingHighlight = [this](bool on) {
+        if (fFloatingForm && (!on || fFloatingForm->isVisible()))
+            fFloatingForm->SetHighlight(on);
+    };
     fScheduler->SetShowAlarms([form](const QStringList& lines) { form->ShowAlarms(lines); });
     // Switching an alarm on or off ends the one being presented.
     connect(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested, form,
