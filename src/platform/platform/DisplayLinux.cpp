@@ -155,7 +155,9 @@ public:
             XSendEvent(fX.get(), DefaultRootWindow(fX.get()), False,
                        SubstructureRedirectMask | SubstructureNotifyMask, &event);
         } else {
-            // Without one the property is the state.
+            // Without one the property is the state. The toolkit writes it as it maps the
+            // window, over its own connection: that write must be in before this one adds to it.
+            QGuiApplication::sync();
             std::vector<Atom> atoms = ReadAtoms(window, state);
             std::erase(atoms, skipTaskbar);
             if (skip)

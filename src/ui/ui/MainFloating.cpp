@@ -10,7 +10,6 @@
 #include "ui/Main.h"
 
 #include <QAction>
-#include <QGuiApplication>
 
 void TMainForm::UpdateFloatingClock()
 {
@@ -45,12 +44,8 @@ void TMainForm::CreateFloatingForm()
     };
     hooks.TextWanted = [this] { UpdateFloatingClock(); };
     hooks.Shown = [this](QWidget* clock) {
-        QTimer::singleShot(0, clock, [this, clock] {
-            // The toolkit writes the window's state as it maps it, over its own connection:
-            // that write must be in before this one adds to it.
-            QGuiApplication::sync();
-            fPlatform.Screen.SetSkipTaskbar(clock->winId(), true);
-        });
+        QTimer::singleShot(
+            0, clock, [this, clock] { fPlatform.Screen.SetSkipTaskbar(clock->winId(), true); });
     };
     fFloatingForm->ApplyThemeColors(VelTheme);
 }
