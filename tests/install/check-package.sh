@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-(cd "$tree" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+(cd "$tree" && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX="$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 debs=("$work"/out/dawnbell_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { cat "$work/cpack.log"; echo "FAIL: no package"; exit 1; }
 deb=${debs[0]}
@@ -23,7 +23,7 @@ for path in /usr/bin/dawnbell /usr/libexec/dawnbell/dawnbell-wake \
   /usr/share/dawnbell/Sounds/Flute.mp3 /usr/share/applications/dawnbell.desktop \
   /usr/share/icons/hicolor/scalable/apps/dawnbell.svg \
   /usr/share/metainfo/org.dawnbell.dawnbell.metainfo.xml /usr/share/man/man1/dawnbell.1.gz \
-  /usr/share/doc/dawnbell/copyright /usr/share/doc/dawnbell/changelog.Debian.gz; do
+  /usr/share/doc/dawnbell/copyright /usr/share/doc/dawnbell/changelog.gz; do
   grep -qx "$path" "$work/files" || fail "missing $path"
 done
 for size in 16 24 32 48 64 128 256; do

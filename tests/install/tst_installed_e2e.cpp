@@ -122,6 +122,9 @@ public:
         environment.insert(QStringLiteral("HOME"), Home());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder());
         environment.insert(QStringLiteral("LANGUAGE"), language);
+        // The test's sound server is out of this user's reach in any case; named plainly, the
+        // start's warning about the sound output comes every time.
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
         fProcess.setProcessEnvironment(environment);
         if (AsNobody())
             fProcess.start(QStringLiteral("setpriv"),
@@ -270,18 +273,27 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(armedForTea(), 20000);
 
-        // Options > start at login in the English menus (Alt+O, the fourth item) writes an entry
-        // that starts the installed program.
+        // Options > Run at startup (Alt+O, R in the English menus) writes an entry that starts
+        // the installed program.
         QStringList windows;
         QTRY_VERIFY_WITH_TIMEOUT(
             (windows = VisibleWindows(program.Pid(), QStringLiteral(" - Dawnbell$"))).size() == 1,
             15000);
+        // The warning that there is no sound output, answered first: it holds the keyboard.
+        const auto warnings = [&] {
+            return VisibleWindows(program.Pid(), QStringLiteral("^Dawnbell [0-9.]+$"));
+        };
+        QStringList warning;
+        QTRY_VERIFY_WITH_TIMEOUT(!(warning = warnings()).isEmpty(), 15000);
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), warning.first(),
+                 QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(warnings().isEmpty(), 10000);
         RunTool(QStringLiteral("xdotool"),
                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
         RunTool(QStringLiteral("xdotool"),
                 {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
-                 QStringLiteral("alt+o"), QStringLiteral("Down"), QStringLiteral("Down"),
-                 QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+                 QStringLiteral("alt+o"), QStringLiteral("r")});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(program.AutostartEntry()), 10000);
         QVERIFY2(ReadFileBytes(program.AutostartEntry())
                      .contains("\nExec=" + QFile::encodeName(program.Binary()) + " -autorun\n"),
