@@ -18,6 +18,8 @@ DAWNBELL_PACKAGES=(
   sox libsox-fmt-mp3 lame imagemagick
   # test: the autostart entry is checked by the freedesktop validator
   desktop-file-utils
+  # package: the Debian package (library scan), its checks, the wake helper's capability
+  dpkg-dev file lintian appstream libcap2-bin
 )
 
 dawnbell_install_deps() {

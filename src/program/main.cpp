@@ -4,6 +4,7 @@
 
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
+#include "app/AppPaths.h"
 #include "app/Autostart.h"
 #include "app/Handoff.h"
 #include "firing/Wakeup.h"
@@ -32,10 +33,12 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSystemTrayIcon>
-
 #include <cstdio>
 
 namespace {
+
+// Fixed when the program is built: a portable folder or an installed tree.
+constexpr TLayout BuiltLayout = DAWNBELL_INSTALLED_LAYOUT ? TLayout::Installed : TLayout::Portable;
 
 // Qt's own diagnostics are for support cases: they go to the DEBUG log, never to the user's
 // terminal.
@@ -45,7 +48,8 @@ void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& mess
         WriteLog(QStringLiteral("Qt: ") + message);
     // Qt aborts after a fatal message; the user must not be left without a word.
     if (type == QtFatalMsg)
-        std::fprintf(stderr, "%s: %s\n", qPrintable(ProductName()), qPrintable(message.section(u'\n', 0, 0)));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(ProductName()),
+                     qPrintable(message.section(u'\n', 0, 0)));
 }
 
 } // namespace
@@ -59,8 +63,17 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     TAppFrame frame;
-    frame.Initialize(executablePath.section(u'/', 0, -2));
-    InitLog(frame.ExeFolder, FindCmdLineSwitch(arguments, QStringLiteral("DEBUG")));
+    frame.Initialize(
+        LocateAppFiles(BuiltLayout, executablePath, QProcessEnvironment::systemEnvironment()));
+    if (HelpRequested(arguments)) {
+        std::fputs(qPrintable(CommandLineHelp(frame)), stdout);
+        return 0;
+    }
+    const bool debugLogging = FindCmdLineSwitch(arguments, QStringLiteral("DEBUG"));
+    // A portable folder is the user's to prepare; the XDG folders are the program's to make.
+    if (debugLogging && BuiltLayout == TLayout::Installed)
+        MakePrivateFolder(frame.Paths.LogFolder);
+    InitLog(frame.Paths.LogFolder, debugLogging);
     qInstallMessageHandler(LogQtMessage);
     ReadHandoffSwitches(frame, arguments);
     if (frame.Handoff.Uninstall)
@@ -80,6 +93,8 @@ int main(int argc, char** argv)
         return 0;
     if (frame.Closing)
         return handoffProblem.isEmpty() ? 0 : 1;
+    if (BuiltLayout == TLayout::Installed && !MakePrivateFolder(frame.Paths.SettingsFolder))
+        WriteLog(QStringLiteral("Cannot make the settings folder ") + frame.Paths.SettingsFolder);
 
     // Without a display Qt would abort with its message in the log, which is off as a rule.
     if (const QString problem = DisplayUnavailable(); !problem.isEmpty()) {
@@ -103,13 +118,13 @@ int main(int argc, char** argv)
     LogSystemInfo(screen ? screen->size() : QSize());
 
     // Before any window and any message: every text the user sees comes from the table.
-    SelectStartLanguage(Lang(), frame.ExeFolder + QStringLiteral("Langs"), frame.AppIni,
+    SelectStartLanguage(Lang(), frame.Paths.LangsDir, frame.AppIni,
                         QLocale::system().uiLanguages());
 
     // Without its timers the program cannot ring: the only failure that ends the start.
     const std::unique_ptr<WaitableTimer> alarmTimer = CreateWaitableTimer(ProductName());
     const std::unique_ptr<WaitableTimer> wakeTimer =
-        CreateWaitableTimer(ProductName() + QStringLiteral(" Wakeup"));
+        CreateWaitableTimer(ProductName() + QStringLiteral(" Wakeup"), frame.Paths.WakeHelper);
     if (!alarmTimer || !wakeTimer) {
         ShowSystemError(Lang().Translate(37, QStringLiteral("Timer is not created!")));
         return 1;
@@ -121,7 +136,7 @@ int main(int argc, char** argv)
     DesktopLinux desktop;
     const std::unique_ptr<DisplayServer> display = CreateDisplayServer();
     TVelDialogs dialogs(&frame.AppIni);
-    const bool wakeClockAccepted = ProbeWakeTimers();
+    const bool wakeClockAccepted = ProbeWakeTimers(frame.Paths.WakeHelper);
     const TPlatform platform{
         .SystemClock = clock,
         .Audio = audio,

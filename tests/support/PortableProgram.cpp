@@ -98,3 +98,29 @@ TRun RunToEnd(const QString& binary, const QStringList& arguments,
     run.Output = QString::fromLocal8Bit(process.readAll());
     return run;
 }
+
+std::vector<TArmedTimer> ArmedTimers(qint64 pid)
+{
+    std::vector<TArmedTimer> timers;
+    const QString folder = QStringLiteral("/proc/%1/").arg(pid);
+    const QRegularExpression clockId(QStringLiteral("^clockid: (\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression value(QStringLiteral("^it_value: \\((\\d+), (\\d+)\\)$"),
+                                   QRegularExpression::MultilineOption);
+    for (const QString& fd :
+         QDir(folder + QStringLiteral("fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        QFile info(folder + QStringLiteral("fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(info.readAll());
+        const auto clock = clockId.match(text);
+        const auto remaining = value.match(text);
+        if (!clock.hasMatch() || !remaining.hasMatch())
+            continue;
+        if (remaining.captured(1) == u"0" && remaining.captured(2) == u"0")
+            continue;
+        timers.push_back(
+            {clock.captured(1).toInt(), std::chrono::seconds(remaining.captured(1).toLongLong())});
+    }
+    return timers;
+}

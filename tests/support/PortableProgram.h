@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
+#include <vector>
 
 /// A copy of the built program in a portable folder of its own (the program keeps Data.ini
 /// beside its binary), started and stopped as a real process.
@@ -60,3 +62,14 @@ struct TRun
 /// @return how it ended; a run that did not end within 15 s is killed
 TRun RunToEnd(const QString& binary, const QStringList& arguments,
               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+/// A timer a process has set, as the kernel describes it.
+struct TArmedTimer
+{
+    int ClockId = -1;
+    std::chrono::seconds Remaining{};
+};
+
+/// @return the timers the process has armed (only timer descriptors have a clock in their
+/// description; a disarmed one is left out)
+std::vector<TArmedTimer> ArmedTimers(qint64 pid);

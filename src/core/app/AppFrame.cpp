@@ -2,9 +2,14 @@
 
 #include "support/VelLib.h"
 
+void TAppFrame::Initialize(const TAppPaths& paths)
+{
+    Paths = paths;
+    AppIni.SetFileName(Paths.SettingsFile);
+}
+
 void TAppFrame::Initialize(const QString& exeFolder)
 {
-    ExeFolder = exeFolder.endsWith(u'/') ? exeFolder : exeFolder + u'/';
-    SoundsDir = JoinPath(ExeFolder, QStringLiteral("Sounds/"));
-    AppIni.SetFileName(JoinPath(ExeFolder, QStringLiteral("Data.ini")));
+    Initialize(LocateAppFiles(TLayout::Portable, JoinPath(exeFolder, ProductName().toLower()),
+                              QProcessEnvironment()));
 }

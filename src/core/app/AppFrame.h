@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppIniClass.h"
+#include "app/AppPaths.h"
 #include "app/Handoff.h"
 
 #include <QString>
@@ -14,12 +15,13 @@ struct TAppFrame
     TAppFrame(const TAppFrame&) = delete;
     TAppFrame& operator=(const TAppFrame&) = delete;
 
-    /// Sets the folders from the executable's folder and assigns "Data.ini" beside it.
+    /// Takes the places of the program's files and assigns the settings store its file.
+    void Initialize(const TAppPaths& paths);
+    /// Sets up a portable folder: everything beside an executable in that folder.
     void Initialize(const QString& exeFolder);
 
-    QString ExeFolder; ///< the executable's folder, ending in "/"
-    QString SoundsDir; ///< the built-in sounds beside the executable, ending in "/"
-    TAppIni AppIni;    ///< the one settings store
+    TAppPaths Paths; ///< where each of the program's files is
+    TAppIni AppIni;  ///< the one settings store
     /// This process is on its way out and must not save or release shared objects.
     bool Closing = false;
     /// The main window's start-up routine has completed.

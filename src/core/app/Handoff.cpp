@@ -45,6 +45,35 @@ void ReadHandoffSwitches(TAppFrame& frame, const QStringList& arguments)
     handoff.Uninstall = FindCmdLineSwitch(arguments, QStringLiteral("UNINSTALL"));
 }
 
+bool HelpRequested(const QStringList& arguments)
+{
+    return arguments.contains(QStringLiteral("--help")) ||
+           FindCmdLineSwitch(arguments, QStringLiteral("help")) ||
+           FindCmdLineSwitch(arguments, QStringLiteral("h")) ||
+           FindCmdLineSwitch(arguments, QStringLiteral("?"));
+}
+
+QString CommandLineHelp(const TAppFrame& frame)
+{
+    return QStringLiteral(
+               "Usage: dawnbell [SWITCH]...\n"
+               "%1 %2, an alarm clock in the system tray. While it runs, another start hands its\n"
+               "switch to the running copy and ends.\n"
+               "\n"
+               "  -ADDALARM     open the editor for a new alarm\n"
+               "  -CLOSE        close the running copy\n"
+               "  -DEBUG        write a diagnostic log, Log.txt, in %3\n"
+               "  -UNINSTALL    remove the entry that starts the program at login, then start\n"
+               "  -autorun      the start at login (the autostart entry adds it)\n"
+               "  -ADDTIMER, -START, -STOP, -RESET, -ICS VALUE\n"
+               "                handed to the running copy, which takes no action on them\n"
+               "  --help        print this text and end\n"
+               "\n"
+               "Switches begin with \"-\" or \"/\" and are not case-sensitive.\n"
+               "Settings and alarms: %4\n")
+        .arg(ProductName(), GetFileVersionText(), frame.Paths.LogFolder, frame.Paths.SettingsFile);
+}
+
 THandoffMessage PostedHandoffMessage(quint32 msg)
 {
     return THandoffMessage{msg, HANDOFF_WPARAM, HANDOFF_LPARAM, 0, {}};

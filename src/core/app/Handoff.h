@@ -47,6 +47,13 @@ struct THandoff
 /// "UNINSTALL" from the arguments (program name excluded).
 void ReadHandoffSwitches(TAppFrame& frame, const QStringList& arguments);
 
+/// @return whether the arguments ask for the usage text ("--help", "-help", "-h" or "-?", also
+/// with "/")
+bool HelpRequested(const QStringList& arguments);
+/// @return the usage text: every switch the program reads, and where this copy keeps its
+/// settings and its log
+QString CommandLineHelp(const TAppFrame& frame);
+
 /// @return a posted message: the number with the hand-off pair
 THandoffMessage PostedHandoffMessage(quint32 msg);
 /// @return the message for the first set switch of "CLOSE", "ADDALARM", "ADDTIMER", "START",

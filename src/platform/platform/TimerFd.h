@@ -21,6 +21,10 @@ public:
     TTimerFd& operator=(const TTimerFd&) = delete;
     ~TTimerFd();
 
+    /// Takes over a timer descriptor made elsewhere (and closes the one held), keeping the
+    /// descriptor's number once there is one, so that a thread polling it follows the change.
+    void Replace(int fd);
+
     bool Valid() const { return fFd >= 0; }
     int Handle() const { return fFd; }
     int CreateError() const { return fCreateError; }

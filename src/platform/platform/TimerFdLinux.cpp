@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -26,6 +27,17 @@ TTimerFd::~TTimerFd()
 {
     if (fFd >= 0)
         close(fFd);
+}
+
+void TTimerFd::Replace(int fd)
+{
+    if (fFd < 0) {
+        fFd = fd;
+    } else if (fd != fFd) {
+        dup3(fd, fFd, O_CLOEXEC);
+        close(fd);
+    }
+    fCreateError = 0;
 }
 
 bool TTimerFd::SetAbsolute(sys_time<nanoseconds> due, bool cancelOnSet)

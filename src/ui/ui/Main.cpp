@@ -84,7 +84,7 @@ void TMainForm::ApplyLanguage()
     miStayOnTop->setText(lang.Translate(59, QStringLiteral("Stay on Top")));
     ApplyLanguageMenuLanguage();
     miHelp->setTitle(lang.Translate(12, QStringLiteral("Help")));
-    pmitOpen->setText(ProductName() + QStringLiteral(" Portable ") + GetFileVersionText());
+    pmitOpen->setText(ProductName() + LayoutCaption(fFrame.Paths.Layout) + GetFileVersionText());
     lblNextAlarms->setText(FillPlaceholders(lang.Translate(39, QStringLiteral("Next %1 Alarms:")), {QStringLiteral("3")}));
     ApplySnoozeLanguage();
     ApplySoundLanguage();
@@ -118,9 +118,10 @@ void TMainForm::FormCreate()
 void TMainForm::StartUp()
 {
     // Only the instance that holds the executable's lock knows that no other one is writing.
-    if (fPlatform.Instances && fPlatform.Instances->Listening())
-        RemoveStaleTemporaries(fFrame.ExeFolder,
-                               {QStringLiteral("Data.ini"), QStringLiteral("Log.txt")});
+    if (fPlatform.Instances && fPlatform.Instances->Listening()) {
+        RemoveStaleTemporaries(fFrame.Paths.SettingsFolder, {QStringLiteral("Data.ini")});
+        RemoveStaleTemporaries(fFrame.Paths.LogFolder, {QStringLiteral("Log.txt")});
+    }
     WatchSettingsFile();
     if (fPlatform.Shell.StorePackaged()) {
         actLarkspire->setVisible(false);

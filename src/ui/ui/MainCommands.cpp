@@ -106,7 +106,7 @@ void TMainForm::ApplyCommandLanguage()
                                            {QStringLiteral("Larkspire")}));
     caption(actHelp,
             lang.Translate(12, QStringLiteral("Help")) + QStringLiteral(": ") + ProductName() +
-                QStringLiteral(" Portable ") + GetFileVersionText(),
+                LayoutCaption(fFrame.Paths.Layout) + GetFileVersionText(),
             lang.Translate(12, QStringLiteral("Help")));
     caption(actRate, lang.Translate(186, QStringLiteral("Rate and review")));
     caption(actDonate, lang.Translate(116, QStringLiteral("Donate")));

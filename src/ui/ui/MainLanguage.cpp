@@ -35,7 +35,7 @@ void TMainForm::ChangeLanguage(const QString& code)
 {
     TVelLang& lang = Lang();
     const TProgramLabels before = CurrentProgramLabels(lang);
-    lang.LoadLanguage(fFrame.ExeFolder + QStringLiteral("Langs"), code);
+    lang.LoadLanguage(fFrame.Paths.LangsDir, code);
     lang.CacheCommonTexts();
     // This window first: it reads the day names anew, which the other windows then show.
     ApplyLanguageToForms(this);

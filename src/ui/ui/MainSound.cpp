@@ -14,7 +14,7 @@
 void TMainForm::CreateSound()
 {
     fVolumeSet = std::make_unique<TVolumeSet>(fPlatform.Volume);
-    fSoundCatalogue = std::make_unique<TSoundCatalogue>(fFrame.SoundsDir);
+    fSoundCatalogue = std::make_unique<TSoundCatalogue>(fFrame.Paths.SoundsDir);
     fSoundCatalogue->BuildSoundCatalogue();
     TDialogs& dialogs = fPlatform.Dialogs;
     Desktop& shell = fPlatform.Shell;
