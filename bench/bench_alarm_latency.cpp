@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     TScheduler scheduler(schedule, *alarmTimer, *wakeTimer);
     QEventLoop waiting;
     system_clock::time_point presentedAt;
-    scheduler.SetShowAlarm([&](const QString&) {
+    scheduler.SetShowAlarms([&](const QStringList&) {
         presentedAt = system_clock::now();
         waiting.quit();
     });
