@@ -113,6 +113,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::StartUp()
 {
+    // Loading may tidy the list and the refresh saves it: one write for the whole start.
+    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     // Only the instance that holds the executable's lock knows that no other one is writing.
     if (fPlatform.Instances && fPlatform.Instances->Listening())
         RemoveStaleTemporaries(fFrame.ExeFolder,
@@ -204,6 +206,7 @@ void TMainForm::RestartLazySave()
 void TMainForm::tmrLazySaveSettingsTimer()
 {
     tmrLazySaveSettings.stop();
+    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     fFrame.AppIni.Write(Setting::ShowFloatingWindow, miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
 }
@@ -245,6 +248,7 @@ void TMainForm::CloseProgram(bool save)
 
 void TMainForm::SaveState()
 {
+    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     SaveAlarmList(&fFrame.AppIni, fSchedule->Alarms().Lines());
     fFrame.AppIni.Write(Setting::ShowFloatingWindow, miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
