@@ -53,6 +53,9 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     connect(&tmrLazySaveSettings, &QTimer::timeout, this, &TMainForm::tmrLazySaveSettingsTimer);
     tmrAnotherFirstForm.setInterval(2000);
     connect(&tmrAnotherFirstForm, &QTimer::timeout, this, &TMainForm::tmrAnotherFirstFormTimer);
+    tmrPrepareSound.setSingleShot(true);
+    tmrPrepareSound.setTimerType(Qt::PreciseTimer);
+    connect(&tmrPrepareSound, &QTimer::timeout, this, &TMainForm::PlanSoundPreparation);
     tmrBringAlarmFormToForeground.setSingleShot(true);
     tmrBringAlarmFormToForeground.setInterval(500);
     connect(&tmrBringAlarmFormToForeground, &QTimer::timeout, this,

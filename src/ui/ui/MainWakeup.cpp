@@ -26,6 +26,8 @@ void TMainForm::SetWakeupForm(TWakeupForm* form)
     };
     hooks.UpdateTrayIcon = [this] { UpdateTrayIcon(); };
     fScheduler->SetShowAlarms([form](const QStringList& lines) { form->ShowAlarms(lines); });
+    fScheduler->SetAfterPresenting(
+        [form](std::function<void()> work) { form->RunAfterFirstPaint(std::move(work)); });
     // Switching an alarm on or off ends the one being presented.
     connect(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested, form,
             &TWakeupForm::DismissAlarm);
