@@ -257,6 +257,37 @@ private slots:
         QCOMPARE(fFrame->AppIni.FileWrites(), writesBefore + 1);
     }
 
+    // With a long list every write of the settings file costs a megabyte: a start that changes
+    // nothing writes nothing, a stop (as on SIGTERM) writes at most once, a second one not at all.
+    void aStartAndAStopWriteOnlyWhatChanged()
+    {
+        fFrame->AppIni.Write(Setting::TMainFormVisible, true);
+        fForm->SaveState();
+        fForm.reset();
+        fWakeup.reset();
+
+        TAppFrame frame;
+        frame.Initialize(fDir->path());
+        const std::unique_ptr<TWakeupForm> wakeup =
+            MakeForm<TWakeupForm>(fPlatform->Clock, fPlatform->Screen);
+        TMainForm form(frame, fPlatform->Platform);
+        form.SetWakeupForm(wakeup.get());
+        form.StartUp();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QCOMPARE(frame.AppIni.FileWrites(), 0);
+
+        form.SessionQueryEnd();
+        const int stopWrites = frame.AppIni.FileWrites();
+        QVERIFY2(stopWrites <= 1, qPrintable(QString::number(stopWrites)));
+        form.SessionQueryEnd();
+        QCOMPARE(frame.AppIni.FileWrites(), stopWrites);
+        TAppIni saved;
+        saved.SetFileName(frame.AppIni.FileName());
+        QCOMPARE(saved.ReadList(QStringLiteral("Alarms")), form.Schedule()->Alarms().Lines());
+    }
+
     // The sound of the alarm due next is made ready a few seconds before its time, and the
     // alarm starts that very stream; an alarm further off keeps nothing open meanwhile.
     void theNextAlarmsSoundIsReadyBeforeItIsDue()
