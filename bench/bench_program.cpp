@@ -3,7 +3,8 @@
 // audible, and how fast and large it starts with long alarm lists. Prints the figures.
 //
 // BENCH_SETTLE_S (20) and BENCH_IDLE_S (60) shorten the rest measurements while iterating;
-// BENCH_ONLY=idle|firing|start runs one part.
+// BENCH_ONLY=idle|firing|start runs one part. BENCH_ONLY=leak runs BENCH_FIRINGS (200) alarms in
+// a row, BENCH_APART_S (2) seconds apart, and prints how memory grows.
 #include "PortableProgram.h"
 #include "SoundRecording.h"
 #include "alarms/AlarmLine.h"
@@ -401,6 +402,79 @@ void BenchFiring()
     std::printf("    %6.1f   [%s]\n", Median(audible), qPrintable(Join(audible)));
 }
 
+/// Many alarms in a row, each answered as soon as it is on screen: how resident memory grows
+/// per firing. Prints the process id first, so that a heap profiler can be attached.
+void BenchFiringsInARow()
+{
+    const int firings = EnvSeconds("BENCH_FIRINGS", 200);
+    const int apart = EnvSeconds("BENCH_APART_S", 2);
+    constexpr int FirstAfter = 25;
+    QTemporaryDir dir;
+    const QString tone = dir.filePath(QStringLiteral("tone.wav"));
+    QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), tone,
+                                              QStringLiteral("synth"), QStringLiteral("0.5"), QStringLiteral("sine"),
+                                              QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.5")});
+    TPortableProgram program;
+    const sys_seconds start = ceil<seconds>(system_clock::now());
+    std::vector<double> dueMs;
+    QStringList alarms;
+    for (int i = 0; i < firings; ++i) {
+        const sys_seconds due = start + seconds(FirstAfter + i * apart);
+        dueMs.push_back(double(duration_cast<milliseconds>(due.time_since_epoch()).count()));
+        const LocalSeconds local = UtcToLocal(due);
+        TAlarmRecord alarm;
+        alarm.Date = floor<days>(local);
+        alarm.Time = local - floor<days>(local);
+        alarm.RepeatKind = rkOneTime;
+        alarm.Label = QStringLiteral("Firing %1").arg(i + 1);
+        alarm.Sound = tone;
+        alarms << EncodeAlarmLine(alarm);
+    }
+    WriteSettings(program, false, alarms);
+    TXWatch watch;
+    if (!watch.Start())
+        return;
+    program.Start();
+    const qint64 pid = program.Process().processId();
+    std::printf("(e) %d firings %d s apart, each answered once painted; program pid %lld\n", firings, apart,
+                static_cast<long long>(pid));
+    std::fflush(stdout);
+    double firstRss = NAN;
+    int firstAt = 0;
+    for (int i = 0; i < firings; ++i) {
+        const double due = dueMs[size_t(i)];
+        std::optional<TXWatch::Event> map, paint;
+        while (RealMs() < due + 20000 && !(map = watch.First(TXWatch::Mapped, due - 500, 300)))
+            Sleep(0.05);
+        if (!map) {
+            std::printf("    firing %d: the window did not appear\n", i + 1);
+            break;
+        }
+        while (RealMs() < due + 20000 && !(paint = watch.First(TXWatch::Damaged, map->AtMs, 0, map->Win)))
+            Sleep(0.05);
+        Sleep(0.2);
+        CloseWindow(map->Win);
+        const double closedAt = RealMs();
+        while (RealMs() < closedAt + 5000 && !watch.First(TXWatch::Unmapped, closedAt, 0, map->Win))
+            Sleep(0.05);
+        const int done = i + 1;
+        if (done == 10 || done % 50 == 0 || done == firings) {
+            Sleep(0.5);
+            const double rss = ResidentMiB(pid);
+            if (done == 10) {
+                firstRss = rss;
+                firstAt = done;
+            }
+            std::printf("    after %3d firings: VmRSS %.1f MiB", done, rss);
+            if (done > firstAt && firstAt > 0)
+                std::printf("  (%.1f kB per firing since firing %d)", (rss - firstRss) * 1024 / (done - firstAt), firstAt);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    Stop(program);
+}
+
 void BenchStart()
 {
     constexpr int Runs = 3;
@@ -452,5 +526,8 @@ int main(int argc, char** argv)
         BenchFiring();
     if (only.isEmpty() || only == QLatin1String("start"))
         BenchStart();
+    // Long: only on request.
+    if (only == QLatin1String("leak"))
+        BenchFiringsInARow();
     return 0;
 }

@@ -116,8 +116,6 @@ void TMainForm::FormCreate()
 
 void TMainForm::StartUp()
 {
-    // Loading may tidy the list and the refresh saves it: one write for the whole start.
-    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     // Only the instance that holds the executable's lock knows that no other one is writing.
     if (fPlatform.Instances && fPlatform.Instances->Listening())
         RemoveStaleTemporaries(fFrame.ExeFolder,
