@@ -55,8 +55,9 @@ public:
     /// without sounds) is opened by the desktop instead.
     void PlaySound(const QString& sound, bool loop, bool runOtherFiles, bool reportErrors);
     /// Makes the stream of a sound about to play ready to start at once: the next PlaySound of
-    /// the same sound and loop starts it without opening the file or the output anew. A sound
-    /// that cannot be prepared is left to PlaySound, which reports it or beeps as always.
+    /// the same sound and loop starts that stream, with its file read, its decoder loaded and
+    /// its output connected. A sound that cannot be prepared is left to PlaySound, which
+    /// reports it or beeps as always.
     void PrepareSound(const QString& sound, bool loop);
     /// Lets go of a prepared stream (the alarm it was for will not ring next).
     void DropPreparedSound();
