@@ -306,6 +306,11 @@ void BenchIdle()
         const qint64 pid = program.Process().processId();
         std::printf("    hidden, no sound server:   %.0f\n", WakeupsPerMinute(pid, settle, window));
         std::fflush(stdout);
+        // Its start-up warning says that nothing can be heard, counting down on screen for a
+        // minute: once it has closed the program is at rest.
+        const int warningLeft = std::max(0, 65 - settle - window);
+        std::printf("    ... once its warning shut: %.0f\n", WakeupsPerMinute(pid, warningLeft, window));
+        std::fflush(stdout);
         Stop(program);
     }
 }
@@ -370,8 +375,9 @@ void BenchFiring()
         if (paint)
             painted.push_back(paint->AtMs - due);
         Sleep(1.5);
-        CloseWindow(map->Win);
+        // Taken first: the window may be gone before the request's round trip is over.
         const double closedAt = RealMs();
+        CloseWindow(map->Win);
         while (RealMs() < closedAt + 5000 && !watch.First(TXWatch::Unmapped, closedAt, 0, map->Win))
             Sleep(0.05);
     }
@@ -427,15 +433,34 @@ void BenchFiringsInARow()
         alarm.Time = local - floor<days>(local);
         alarm.RepeatKind = rkOneTime;
         alarm.Label = QStringLiteral("Firing %1").arg(i + 1);
-        alarm.Sound = tone;
+        // BENCH_SILENT: alarms without a sound, to tell the sound's share from the window's.
+        if (qEnvironmentVariableIsEmpty("BENCH_SILENT"))
+            alarm.Sound = tone;
         alarms << EncodeAlarmLine(alarm);
     }
     WriteSettings(program, false, alarms);
     TXWatch watch;
     if (!watch.Start())
         return;
-    program.Start();
-    const qint64 pid = program.Process().processId();
+    // BENCH_WRAP runs the program under a tool (a heap profiler) that runs it as its child.
+    const QStringList wrap = qEnvironmentVariable("BENCH_WRAP").split(u' ', Qt::SkipEmptyParts);
+    QProcess wrapped;
+    qint64 pid = 0;
+    if (wrap.isEmpty()) {
+        program.Start();
+        pid = program.Process().processId();
+    } else {
+        wrapped.start(wrap.first(), wrap.mid(1) + QStringList{program.Binary()});
+        wrapped.waitForStarted();
+        const QString binary = program.Binary();
+        for (int tries = 0; tries < 200 && pid == 0; ++tries) {
+            Sleep(0.05);
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry)) == binary)
+                    pid = entry.toLongLong();
+            }
+        }
+    }
     std::printf("(e) %d firings %d s apart, each answered once painted; program pid %lld\n", firings, apart,
                 static_cast<long long>(pid));
     std::fflush(stdout);
@@ -453,10 +478,13 @@ void BenchFiringsInARow()
         while (RealMs() < due + 20000 && !(paint = watch.First(TXWatch::Damaged, map->AtMs, 0, map->Win)))
             Sleep(0.05);
         Sleep(0.2);
-        CloseWindow(map->Win);
+        // Taken first: the window may be gone before the request's round trip is over.
         const double closedAt = RealMs();
+        CloseWindow(map->Win);
         while (RealMs() < closedAt + 5000 && !watch.First(TXWatch::Unmapped, closedAt, 0, map->Win))
             Sleep(0.05);
+        if (!watch.First(TXWatch::Unmapped, closedAt, 0, map->Win))
+            std::printf("    firing %d: the window stayed after it was closed\n", i + 1);
         const int done = i + 1;
         if (done == 10 || done % 50 == 0 || done == firings) {
             Sleep(0.5);
@@ -472,7 +500,12 @@ void BenchFiringsInARow()
             std::fflush(stdout);
         }
     }
-    Stop(program);
+    if (wrap.isEmpty()) {
+        Stop(program);
+    } else {
+        ::kill(pid_t(pid), SIGTERM);
+        wrapped.waitForFinished(120000);
+    }
 }
 
 void BenchStart()
