@@ -207,10 +207,10 @@ void CloseWindow(Window win)
     XCloseDisplay(display);
 }
 
-/// @return voluntary plus non-voluntary context switches of every thread of the process
-long long ContextSwitches(qint64 pid)
+/// @return voluntary plus non-voluntary context switches of each thread of the process
+std::map<QString, long long> ContextSwitches(qint64 pid)
 {
-    long long total = 0;
+    std::map<QString, long long> threads;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
@@ -218,9 +218,9 @@ long long ContextSwitches(qint64 pid)
             continue;
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                threads[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
-    return total;
+    return threads;
 }
 
 /// @return the process's resident memory in MiB
@@ -266,10 +266,16 @@ bool WriteSettings(TPortableProgram& program, bool visible, const QStringList& a
 double WakeupsPerMinute(qint64 pid, int settle, int window)
 {
     Sleep(settle);
-    const long long before = ContextSwitches(pid);
+    const auto before = ContextSwitches(pid);
     Sleep(window);
-    const long long after = ContextSwitches(pid);
-    return double(after - before) * 60.0 / window;
+    // Per thread: a thread that ended meanwhile takes its count with it (its last switches are
+    // missed), one that began counts from zero.
+    long long switches = 0;
+    for (const auto& [thread, count] : ContextSwitches(pid)) {
+        const auto earlier = before.find(thread);
+        switches += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return double(switches) * 60.0 / window;
 }
 
 void Stop(TPortableProgram& program)
