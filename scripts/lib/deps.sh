@@ -5,7 +5,7 @@ DAWNBELL_PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev ccache
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  libpulse-dev libasound2-dev libx11-dev libxext-dev
+  libpulse-dev libasound2-dev libx11-dev libxext-dev libxdamage-dev
   libgtest-dev libbenchmark-dev
   # sound synthesis for data/Sounds (scripts/make-sounds)
   python3-numpy

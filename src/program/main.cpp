@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -56,6 +57,11 @@ void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv)
 {
+    // Every alarm sound runs on threads of its own (decoding, the sound server's connection),
+    // and the C library gives each new thread a heap area of its own that keeps what was freed
+    // in it: the resident size grew with every alarm fired while the live heap did not. Two
+    // areas are plenty for a program that is idle nearly always.
+    mallopt(M_ARENA_MAX, 2);
     // The log starts before the application object, so that nothing Qt says while it starts
     // reaches the terminal.
     QStringList arguments;

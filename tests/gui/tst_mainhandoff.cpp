@@ -167,8 +167,8 @@ private slots:
         // The one that gives way saves nothing; the other is shown by the twin's message.
         QCOMPARE(twin.IniValue(QStringLiteral("TMainFormLeft")), QStringLiteral("(none)"));
         QTRY_VERIFY(first.Form->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(first.Form->tmrAnotherFirstForm.interval(), 5000, 5000);
-        QVERIFY(first.Form->tmrAnotherFirstForm.isActive());
+        // The holder of the channel has nothing left to watch for: its watchdog rests.
+        QTRY_VERIFY_WITH_TIMEOUT(!first.Form->tmrAnotherFirstForm.isActive(), 5000);
         QVERIFY(!first.Frame.Closing);
     }
 };

@@ -5,6 +5,7 @@
 #include "alarms/Scheduler.h"
 #include "app/AppFrame.h"
 #include "firing/Wakeup.h"
+#include "sound/SoundPlayer.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -104,6 +105,25 @@ private slots:
         fPlatform->Clock.SetLocal(fStart + 90s);
         QTRY_COMPARE_WITH_TIMEOUT(fWakeup->lblTime->text(), TimeToStr(fStart + 90s), 3000);
         QCOMPARE(fWakeup->lblOverdue->text(), QStringLiteral("01:30 overdue"));
+    }
+
+    // The caption shows the seconds: one quiet change of it per second that shows a new time,
+    // none for a time it shows already, and no clock at all once the window is hidden.
+    void theCaptionTurnsOncePerNewSecondAndRestsWhenHidden()
+    {
+        fForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fForm.get()));
+        QVERIFY(fForm->tmrCaption.isActive());
+        QTRY_VERIFY(fForm->windowTitle().contains(
+            QLocale().toString(QTime(6, 0), QStringLiteral("HH:mm:ss"))));
+        const int changes = fPlatform->Screen.QuietChanges;
+        fPlatform->Clock.SetLocal(fStart + 1s);
+        QTRY_VERIFY_WITH_TIMEOUT(fForm->windowTitle().contains(QStringLiteral("06:00:01")), 3000);
+        QCOMPARE(fPlatform->Screen.QuietChanges, changes + 1);
+        QTest::qWait(2200);
+        QCOMPARE(fPlatform->Screen.QuietChanges, changes + 1);
+        fForm->hide();
+        QVERIFY(!fForm->tmrCaption.isActive());
     }
 
     // Each icon object renders its own images into the process-wide pixmap cache, under keys
@@ -210,7 +230,131 @@ private slots:
         }
     }
 
+    // The window of a due alarm is on screen before the settings file is written: with a long
+    // list the write takes longer than the window. The list is saved once, right after.
+    void theAlarmIsPaintedBeforeTheListIsSaved()
+    {
+        UseAlarmsDueAt(fStart + 1h, {QStringLiteral("Wake up")});
+        fPlatform->Clock.SetLocal(fStart + 1h);
+        const int writesBefore = fFrame->AppIni.FileWrites();
+        int writesAtFirstPaint = -1;
+        TEventWatch paints(*fWakeup, QEvent::Paint, [&] {
+            if (writesAtFirstPaint < 0)
+                writesAtFirstPaint = fFrame->AppIni.FileWrites();
+        });
+        fForm->Scheduler()->FireDueAlarm();
+        QVERIFY(fWakeup->isVisible());
+        QCOMPARE(fFrame->AppIni.FileWrites(), writesBefore);
+
+        QTRY_COMPARE_WITH_TIMEOUT(fFrame->AppIni.FileWrites(), writesBefore + 1, 5000);
+        QCOMPARE(writesAtFirstPaint, writesBefore);
+        TAppIni saved;
+        saved.SetFileName(fFrame->AppIni.FileName());
+        const QStringList lines = saved.ReadList(QStringLiteral("Alarms"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(!DecodeAlarmLine(lines.first(), fPlatform->Clock).Enabled);
+        QTest::qWait(100);
+        QCOMPARE(fFrame->AppIni.FileWrites(), writesBefore + 1);
+    }
+
+    // With a long list every write of the settings file costs a megabyte: a start that changes
+    // nothing writes nothing, a stop (as on SIGTERM) writes at most once, a second one not at all.
+    void aStartAndAStopWriteOnlyWhatChanged()
+    {
+        fFrame->AppIni.Write(Setting::TMainFormVisible, true);
+        fForm->SaveState();
+        fForm.reset();
+        fWakeup.reset();
+
+        TAppFrame frame;
+        frame.Initialize(fDir->path());
+        const std::unique_ptr<TWakeupForm> wakeup =
+            MakeForm<TWakeupForm>(fPlatform->Clock, fPlatform->Screen);
+        TMainForm form(frame, fPlatform->Platform);
+        form.SetWakeupForm(wakeup.get());
+        form.StartUp();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QCOMPARE(frame.AppIni.FileWrites(), 0);
+
+        form.SessionQueryEnd();
+        const int stopWrites = frame.AppIni.FileWrites();
+        QVERIFY2(stopWrites <= 1, qPrintable(QString::number(stopWrites)));
+        form.SessionQueryEnd();
+        QCOMPARE(frame.AppIni.FileWrites(), stopWrites);
+        TAppIni saved;
+        saved.SetFileName(frame.AppIni.FileName());
+        QCOMPARE(saved.ReadList(QStringLiteral("Alarms")), form.Schedule()->Alarms().Lines());
+    }
+
+    // The sound of the alarm due next is made ready a few seconds before its time, and the
+    // alarm starts that very stream; an alarm further off keeps nothing open meanwhile.
+    void theNextAlarmsSoundIsReadyBeforeItIsDue()
+    {
+        const LocalSeconds due = fStart + 1h;
+        UseAlarmsDueAt(due, {QStringLiteral("Wake up")});
+        QVERIFY(fForm->tmrPrepareSound.isActive());
+        QVERIFY(fForm->tmrPrepareSound.remainingTime() > 3'590'000);
+        QCOMPARE(fForm->Sound()->PreparedSound(), QString());
+        QVERIFY(fPlatform->Audio.Created.isEmpty());
+
+        // Within the last seconds, any refresh (as the timer's) prepares at once.
+        fPlatform->Clock.SetLocal(due - 2s);
+        fForm->Schedule()->RefreshAlarms();
+        QVERIFY(!fForm->tmrPrepareSound.isActive());
+        QCOMPARE(fForm->Sound()->PreparedSound(), SoundFile(QStringLiteral("Wake up")));
+        QCOMPARE(fPlatform->Audio.Created, QStringList{SoundFile(QStringLiteral("Wake up"))});
+
+        fPlatform->Clock.SetLocal(due);
+        fForm->Scheduler()->FireDueAlarm();
+        QVERIFY(fWakeup->AlarmActive);
+        QCOMPARE(fPlatform->Audio.Created.size(), 1);
+        QVERIFY(fForm->Sound()->SoundPlaying());
+        QCOMPARE(fForm->Sound()->PreparedSound(), QString());
+    }
+
 private:
+    /// Calls back for each event of the type the object receives.
+    class TEventWatch : public QObject
+    {
+    public:
+        TEventWatch(QObject& watched, QEvent::Type type, std::function<void()> seen)
+            : fType(type), fSeen(std::move(seen))
+        {
+            watched.installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == fType)
+                fSeen();
+            return false;
+        }
+
+    private:
+        QEvent::Type fType;
+        std::function<void()> fSeen;
+    };
+
+    /// Replaces the list with one-time alarms due at the moment, each with a sound of its own.
+    void UseAlarmsDueAt(LocalSeconds due, const QStringList& labels)
+    {
+        QStringList lines;
+        for (const QString& label : labels) {
+            TAlarmRecord alarm;
+            alarm.Date = floor<days>(due);
+            alarm.Time = due - floor<days>(due);
+            alarm.RepeatKind = rkOneTime;
+            alarm.Label = label;
+            alarm.Sound = SoundFile(label);
+            alarm.MonitorOn = false;
+            alarm.VolumeOn = false;
+            lines << EncodeAlarmLine(alarm);
+        }
+        fForm->Schedule()->Alarms().ReplaceAll(lines);
+        fForm->Schedule()->RefreshAlarms();
+    }
+
     QString SoundFile(const QString& label) const
     {
         const QString path =

@@ -96,8 +96,14 @@ public:
     WindowId ActiveWindow() const override { return 0; }
     void ActivateWindow(WindowId) override {}
     void SetSkipTaskbar(WindowId, bool skip) override { SkipsTaskbar = skip; }
+    void ChangeOwnWindowQuietly(WindowId, const std::function<void()>& change) override
+    {
+        ++QuietChanges;
+        change();
+    }
 
     int ScreenWakes = 0;
+    int QuietChanges = 0;
     int PointerNudges = 0;
     bool SkipsTaskbar = false;
 };

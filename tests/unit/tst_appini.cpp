@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestAppIni : public QObject
 {
@@ -331,6 +332,78 @@ private slots:
         TAppIni reread;
         reread.SetFileName(path);
         QCOMPARE(reread.ReadList(QStringLiteral("Alarms")).size(), 200);
+    }
+
+    // Each write replaces the whole file, megabytes with a long alarm list: a write that
+    // changes nothing leaves it alone, one that changes anything writes it.
+    void onlyWritesThatChangeSomethingReachTheDisk()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        QVERIFY(
+            ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a"), QStringLiteral("b")}));
+        QVERIFY(ini.WriteBool(QStringLiteral("TMainFormVisible"), true));
+        QCOMPARE(ini.FileWrites(), 2);
+        const auto inode = [this] {
+            struct stat info
+            {
+            };
+            return ::stat(QFile::encodeName(IniPath()).constData(), &info) == 0 ? info.st_ino : 0;
+        };
+        const auto written = inode();
+
+        QVERIFY(
+            ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a"), QStringLiteral("b")}));
+        QVERIFY(ini.WriteBool(QStringLiteral("TMainFormVisible"), true));
+        QVERIFY(ini.WriteInteger(QStringLiteral("TMainFormVisible"), 1));
+        QCOMPARE(ini.FileWrites(), 2);
+        QCOMPARE(inode(), written);
+
+        QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a")}));
+        QCOMPARE(ini.FileWrites(), 3);
+        QVERIFY(inode() != written);
+        QVERIFY(!ReadFileBytes(IniPath()).contains("AlarmsList1"));
+        ini.DeleteValue(QStringLiteral("TMainFormVisible"));
+        QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a")}));
+        QCOMPARE(ini.FileWrites(), 4);
+        QVERIFY(!ReadFileBytes(IniPath()).contains("TMainFormVisible"));
+
+        // A file removed behind the program's back comes back with the next write.
+        QVERIFY(QFile::remove(IniPath()));
+        QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a")}));
+        QCOMPARE(ini.FileWrites(), 5);
+        QVERIFY(ReadFileBytes(IniPath()).contains("AlarmsList0=a"));
+    }
+
+    // The writes of one step (a save at the end, a start) reach the disk as one write, made
+    // when the outermost step ends, and not at all when nothing changed.
+    void writesOfOneStepMakeOneWrite()
+    {
+        TAppIni ini;
+        ini.SetFileName(IniPath());
+        {
+            const TAppIni::TDeferWrites outer(ini);
+            QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a")}));
+            {
+                const TAppIni::TDeferWrites inner(ini);
+                QVERIFY(ini.WriteBool(QStringLiteral("ShowFloatingWindow"), false));
+                QVERIFY(ini.SaveFormPlacement({10, 20, 300, 400, false}, false,
+                                              QStringLiteral("TMainForm")));
+            }
+            QCOMPARE(ini.FileWrites(), 0);
+            QVERIFY(!QFile::exists(IniPath()));
+        }
+        QCOMPARE(ini.FileWrites(), 1);
+        const QByteArray text = ReadFileBytes(IniPath());
+        QVERIFY(text.contains("AlarmsList0=a\r\n"));
+        QVERIFY(text.contains("ShowFloatingWindow=0"));
+        QVERIFY(text.contains("TMainFormWidth=400"));
+        {
+            const TAppIni::TDeferWrites again(ini);
+            QVERIFY(ini.WriteList(QStringLiteral("Alarms"), {QStringLiteral("a")}));
+            QVERIFY(ini.WriteBool(QStringLiteral("ShowFloatingWindow"), false));
+        }
+        QCOMPARE(ini.FileWrites(), 1);
     }
 
     // The file keeps one value per line: a line break in a value can neither cut it short nor

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -29,12 +30,13 @@ void TAlarmSchedule::SetSoundDisplayName(std::function<QString(const QString&)> 
     fSoundDisplayName = std::move(displayName);
 }
 
-void TAlarmSchedule::RefreshAlarms()
+void TAlarmSchedule::RefreshAlarms(TListSave save)
 {
     if (fTerminating)
         return;
     SortAlarmLines();
-    if (fSaveList)
+    fSavePending = save == TListSave::Later;
+    if (fSaveList && !fSavePending)
         fSaveList(fAlarms.Lines());
 
     fDueAlarmIndex = -1;
@@ -76,6 +78,13 @@ void TAlarmSchedule::RefreshAlarms()
 
     fTrayHint = fNextAlarms.empty() ? ProductName() : fNextAlarms.front().Text;
     emit Refreshed();
+}
+
+void TAlarmSchedule::SavePendingList()
+{
+    if (!std::exchange(fSavePending, false) || fTerminating || !fSaveList)
+        return;
+    fSaveList(fAlarms.Lines());
 }
 
 std::vector<TAlarmSchedule::TAlarmItem> TAlarmSchedule::CollectOccurrences(LocalSeconds now,

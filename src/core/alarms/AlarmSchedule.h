@@ -77,9 +77,17 @@ public:
     /// The name shown for a sound in the next-alarm entries (the sound catalogue knows it).
     void SetSoundDisplayName(std::function<QString(const QString&)> displayName);
 
+    /// When RefreshAlarms saves the list.
+    enum class TListSave
+    {
+        Now,
+        Later ///< at SavePendingList (or the next refresh that saves)
+    };
     /// Sorts and saves the list, computes the next occurrences of every enabled alarm, fills the
     /// next-alarm entries and arms the alarm and wake timers; emits Refreshed.
-    void RefreshAlarms();
+    void RefreshAlarms(TListSave save = TListSave::Now);
+    /// Saves the list a refresh left to be saved later; nothing when none did.
+    void SavePendingList();
     /// Re-orders the list by ArrangeBy, keeping the selected line selected.
     void SortAlarmLines();
 
@@ -125,6 +133,7 @@ private:
     std::function<QString(const QString&)> fSoundDisplayName;
     int fArrangeBy = 0;
     bool fTerminating = false;
+    bool fSavePending = false;
     int fDueAlarmIndex = -1;
     std::vector<int> fDueAlarmIndexes;
     std::vector<TNextAlarmEntry> fNextAlarms;

@@ -5,6 +5,8 @@
 #include "alarms/WaitableTimer.h"
 #include "support/VelLibLog.h"
 
+#include <QPointer>
+
 TScheduler::TScheduler(TAlarmSchedule& schedule, WaitableTimer& alarmTimer,
                        WaitableTimer& wakeTimer, QObject* parent)
     : QObject(parent), fSchedule(schedule), fAlarmTimer(alarmTimer), fWakeTimer(wakeTimer),
@@ -53,7 +55,22 @@ void TScheduler::FireDueAlarm()
         alarm.SkipDateTime = {};
         alarms.SetLine(index, EncodeAlarmLine(alarm));
     }
-    fSchedule.RefreshAlarms();
+    // The file is written once the window is on screen: with a long list the write takes
+    // longer than drawing it.
+    fSchedule.RefreshAlarms(TAlarmSchedule::TListSave::Later);
+    auto save = [schedule = QPointer<TScheduler>(this)] {
+        if (schedule)
+            schedule->fSchedule.SavePendingList();
+    };
+    if (fAfterPresenting)
+        fAfterPresenting(save);
+    else
+        save();
+}
+
+void TScheduler::SetAfterPresenting(std::function<void(std::function<void()>)> afterPresenting)
+{
+    fAfterPresenting = std::move(afterPresenting);
 }
 
 void TScheduler::EndTimerThread()

@@ -30,10 +30,13 @@ public:
     /// The notification window's presentation of the alarm lines due at one moment, in list
     /// order.
     void SetShowAlarms(std::function<void(const QStringList& lines)> showAlarms);
+    /// Where the list's save after a firing waits until the presentation is on screen; without
+    /// it the list is saved at once.
+    void SetAfterPresenting(std::function<void(std::function<void()> work)> afterPresenting);
 
     /// Presents every alarm due at the moment the alarm timer was armed for, moves each on (a
     /// one-time alarm ends disabled, a skip is used up) and refreshes once, which sets the
-    /// timers anew.
+    /// timers anew. The list is saved once the presentation is on screen.
     void FireDueAlarm();
 
     /// @return the local time of the last resume from sleep, or {} when there was none
@@ -61,6 +64,7 @@ private:
     WaitableTimer& fAlarmTimer;
     WaitableTimer& fWakeTimer;
     std::function<void(const QStringList&)> fShowAlarms;
+    std::function<void(std::function<void()>)> fAfterPresenting;
     std::unique_ptr<TTimerThread> fTimerThread;
     LocalSeconds fLastResumeTime{};
     bool fWakeTimersSupported = true;

@@ -42,6 +42,7 @@ void TAppIni::SetFileName(const QString& name)
     fFileName = name;
     fReadProblem.reset();
     fWritesBlocked = false;
+    fChanged = false;
     Parse(QString());
     if (name.isEmpty())
         return;
@@ -66,8 +67,10 @@ void TAppIni::SetFileName(const QString& name)
         KeepCopy(QStringLiteral("it has no section [Main]"));
     // Settings written by older versions may be UTF-16 or in the Windows code page; convert
     // them once so that every later write keeps one encoding.
-    if (decoded.Encoding != TTextEncoding::Utf8Bom && decoded.Encoding != TTextEncoding::Utf8)
+    if (decoded.Encoding != TTextEncoding::Utf8Bom && decoded.Encoding != TTextEncoding::Utf8) {
+        fChanged = true;
         WriteFile();
+    }
 }
 
 void TAppIni::KeepCopy(const QString& reason)
@@ -171,7 +174,22 @@ bool TAppIni::WriteFile()
 {
     if (fFileName.isEmpty() || fWritesBlocked)
         return false;
+    if (fDeferDepth > 0)
+        return true;
+    // With a long alarm list every write costs a megabyte: one that changes nothing is left out.
+    if (!fChanged && QFileInfo::exists(fFileName))
+        return true;
+    return WriteFileNow();
+}
+
+bool TAppIni::WriteFileNow()
+{
+    if (fFileName.isEmpty() || fWritesBlocked)
+        return false;
+    ++fFileWrites;
     const TWriteResult result = WriteTextFileAtomically(fFileName, Compose());
+    // A failed write leaves the document changed, so the next one tries again.
+    fChanged = !result;
     if (result.Outcome == TFileWrite::Failed) {
         WriteLog(
             QStringLiteral("Cannot write the settings file %1: %2").arg(fFileName, result.Error));
@@ -201,11 +219,15 @@ void TAppIni::Store(const QString& key, const QString& rawValue)
     const auto it = fMainIndex.constFind(key.toLower());
     auto& entries = fSections[fMain].Entries;
     if (it != fMainIndex.constEnd()) {
-        entries[*it].Value = value;
+        if (entries[*it].Value != value) {
+            entries[*it].Value = value;
+            fChanged = true;
+        }
         return;
     }
     fMainIndex.insert(key.toLower(), entries.size());
     entries.push_back({key, value});
+    fChanged = true;
 }
 
 bool TAppIni::ValueExists(const QString& key) const
@@ -220,6 +242,7 @@ void TAppIni::DeleteValue(const QString& key)
         return;
     auto& entries = fSections[fMain].Entries;
     entries.erase(entries.begin() + std::ptrdiff_t(*it));
+    fChanged = true;
     ReindexMain();
 }
 
@@ -330,6 +353,7 @@ bool TAppIni::WriteList(const QString& prefix, const QStringList& list)
                 entries[kept++] = std::move(entries[i]);
         }
         entries.resize(kept);
+        fChanged = true;
         ReindexMain();
     }
     return WriteFile();
@@ -366,4 +390,15 @@ TPlacementRecord TAppIni::RestoreFormPlacement(const TPlacementRecord& form, boo
         placed.Maximised = state != 0 && canMaximise;
     }
     return placed;
+}
+
+TAppIni::TDeferWrites::TDeferWrites(TAppIni& ini) : fIni(ini)
+{
+    ++fIni.fDeferDepth;
+}
+
+TAppIni::TDeferWrites::~TDeferWrites()
+{
+    if (--fIni.fDeferDepth == 0)
+        fIni.WriteFile();
 }

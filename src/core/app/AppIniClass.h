@@ -61,7 +61,8 @@ public:
     int ReadInteger(const QString& key, int defaultValue) const;
     QString ReadString(const QString& key, const QString& defaultValue) const;
 
-    /// Each write stores the value and then the whole file.
+    /// Each write stores the value and then the whole file; a write that changes nothing in a
+    /// file that is there leaves the file alone.
     /// @return true when the file on the disk holds the new value
     bool WriteBool(const QString& key, bool value);
     bool WriteInteger(const QString& key, int value);
@@ -106,6 +107,24 @@ public:
     TPlacementRecord RestoreFormPlacement(const TPlacementRecord& form, bool positionOnly,
                                           const QString& prefix, bool canMaximise) const;
 
+    /// While one lives, the writes of a single step only change the document, and the file is
+    /// written once, atomically, when the last one ends (and only if anything changed). The
+    /// writes meanwhile answer true; a failure of the one write reaches the failure handler.
+    class TDeferWrites
+    {
+    public:
+        explicit TDeferWrites(TAppIni& ini);
+        ~TDeferWrites();
+        TDeferWrites(const TDeferWrites&) = delete;
+        TDeferWrites& operator=(const TDeferWrites&) = delete;
+
+    private:
+        TAppIni& fIni;
+    };
+
+    /// @return how many times the file was written by this object
+    int FileWrites() const { return fFileWrites; }
+
 private:
     struct TEntry
     {
@@ -121,16 +140,24 @@ private:
     /// @return whether the text has a section "Main"
     bool Parse(const QString& text);
     QString Compose() const;
+    /// Marks the document changed unless the key already held the value.
     void Store(const QString& key, const QString& value);
     const QString* Find(const QString& key) const;
     void ReindexMain();
+    /// Writes the document when it differs from the file (or the file is gone), unless writes
+    /// are deferred.
     bool WriteFile();
+    /// Writes the document as it stands, whatever the file holds.
+    bool WriteFileNow();
     /// @return the entries of the list's items present under the prefix, in index order
     std::vector<std::pair<int, std::size_t>> ListItems(const QString& prefix) const;
 
     QString fFileName;
     std::optional<TReadProblem> fReadProblem;
     bool fWritesBlocked = false; ///< a file that could not be read and not be copied
+    bool fChanged = false;       ///< the document holds what the file does not
+    int fDeferDepth = 0;         ///< TDeferWrites alive
+    int fFileWrites = 0;
     std::function<void(const QString&)> fWriteFailed;
     QString fUnreportedWriteFailure;
     std::vector<TSection> fSections;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 /// The screen and its windows as an alarm needs them: waking a dark screen, and handing the
 /// focus back to the window that had it before the alarm appeared. Named after the display
@@ -29,4 +30,12 @@ public:
     virtual void ActivateWindow(WindowId window) = 0;
     /// Keeps the window out of the taskbar and window lists, or gives it its entry back.
     virtual void SetSkipTaskbar(WindowId window, bool skip) = 0;
+    /// Makes a change to this program's own window (its caption) without hearing of it again:
+    /// the display server's notice of the change would wake the program a second time for
+    /// nothing. Where that cannot be arranged the change is simply made.
+    virtual void ChangeOwnWindowQuietly(WindowId window, const std::function<void()>& change)
+    {
+        (void)window;
+        change();
+    }
 };

@@ -73,6 +73,7 @@ TSoundPlayer::~TSoundPlayer()
 {
     StopBeep();
     FreeSoundChannel();
+    DropPreparedSound();
     // The program may end within the short wait: the user's level still comes back.
     if (tmrRestoreVolume.isActive())
         tmrRestoreVolumeTimer();
@@ -105,10 +106,17 @@ void TSoundPlayer::PlaySound(const QString& sound, bool loop, bool runOtherFiles
     if (sound.isEmpty())
         return;
     FreeSoundChannel();
-    QString path = fCatalogue.ResolveSoundPath(sound);
-    const QFileInfo info(path);
-    if (!info.isFile() && info.isDir())
-        path = PickRandomSoundFile(path);
+    if (fPrepared && fPrepared->Sound == sound && fPrepared->Loop == loop) {
+        SoundChannel = std::move(fPrepared->Stream);
+        fPrepared.reset();
+        if (SoundChannel->Play()) {
+            StartedPlaying();
+            return;
+        }
+        // Prepared a while ago, the stream may have lost its output since: it is made anew.
+        SoundChannel.reset();
+    }
+    const QString path = PlayablePath(sound);
     if (runOtherFiles && !IsAudioFile(path)) {
         fShellOpen(path);
         return;
@@ -130,9 +138,47 @@ void TSoundPlayer::PlaySound(const QString& sound, bool loop, bool runOtherFiles
              reportErrors);
         return;
     }
+    StartedPlaying();
+}
+
+void TSoundPlayer::StartedPlaying()
+{
     StopBeep();
     emit PlayingChanged(true);
     tmrCheckActivePlaying.start();
+}
+
+QString TSoundPlayer::PlayablePath(const QString& sound) const
+{
+    const QString path = fCatalogue.ResolveSoundPath(sound);
+    const QFileInfo info(path);
+    if (!info.isFile() && info.isDir())
+        return PickRandomSoundFile(path);
+    return path;
+}
+
+void TSoundPlayer::PrepareSound(const QString& sound, bool loop)
+{
+    if (fPrepared && fPrepared->Sound == sound && fPrepared->Loop == loop)
+        return;
+    DropPreparedSound();
+    if (sound.isEmpty())
+        return;
+    const QString path = PlayablePath(sound);
+    if (!IsAudioFile(path) || !QFileInfo(path).isFile())
+        return;
+    std::unique_ptr<AudioStream> stream = fAudio.CreateStream(path, loop);
+    if (stream)
+        fPrepared = TPrepared{sound, loop, std::move(stream)};
+}
+
+void TSoundPlayer::DropPreparedSound()
+{
+    if (!fPrepared)
+        return;
+    if (fPrepared->Stream)
+        fPrepared->Stream->Stop();
+    fPrepared.reset();
 }
 
 void TSoundPlayer::Fail(const QString& text, bool reportErrors)

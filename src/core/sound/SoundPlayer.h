@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudioOutput;
 class AudioStream;
@@ -53,6 +54,15 @@ public:
     /// With runOtherFiles, what is not a sound file (a URL, a program, a document, a folder
     /// without sounds) is opened by the desktop instead.
     void PlaySound(const QString& sound, bool loop, bool runOtherFiles, bool reportErrors);
+    /// Makes the stream of a sound about to play ready to start at once: the next PlaySound of
+    /// the same sound and loop starts that stream, with its file read, its decoder loaded and
+    /// its output connected. A sound that cannot be prepared is left to PlaySound, which
+    /// reports it or beeps as always.
+    void PrepareSound(const QString& sound, bool loop);
+    /// Lets go of a prepared stream (the alarm it was for will not ring next).
+    void DropPreparedSound();
+    /// @return the sound a stream is prepared for, or an empty text
+    QString PreparedSound() const { return fPrepared ? fPrepared->Sound : QString(); }
     /// Stops the sound, the beep pattern and the play timers, and restores the volume.
     void StopSound();
     /// Arms the stop of the sound after the chosen play duration (PlaySoundDuration).
@@ -87,6 +97,17 @@ private:
     void tmrRestoreVolumeTimer();
     void FreeSoundChannel();
     void Fail(const QString& text, bool reportErrors);
+    /// @return the file the sound names: a folder's file picked at random
+    QString PlayablePath(const QString& sound) const;
+    void StartedPlaying();
+
+    struct TPrepared
+    {
+        QString Sound;
+        bool Loop = false;
+        std::unique_ptr<AudioStream> Stream;
+    };
+    std::optional<TPrepared> fPrepared;
 
     AudioOutput& fAudio;
     TVolumeSet& fVolume;

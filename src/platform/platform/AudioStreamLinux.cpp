@@ -14,6 +14,8 @@ constexpr guint PlayFlagAudio = 1u << 1;
 // A local file pre-rolls within milliseconds; a stalled one must not hang the alarm.
 constexpr GstClockTime PrerollTimeout = 5 * GST_SECOND;
 constexpr GstClockTime ErrorGrace = 200 * GST_MSECOND;
+// A stream started within this time of its pre-roll starts as it stands.
+constexpr gint64 StaleAfterMicroseconds = 100'000;
 
 struct GstUnref
 {
@@ -146,7 +148,10 @@ public:
     GstStateChangeReturn Preroll()
     {
         gst_element_set_state(fPipeline.get(), GST_STATE_PAUSED);
-        return gst_element_get_state(fPipeline.get(), nullptr, nullptr, PrerollTimeout);
+        const GstStateChangeReturn result =
+            gst_element_get_state(fPipeline.get(), nullptr, nullptr, PrerollTimeout);
+        fPrerolledAt = g_get_monotonic_time();
+        return result;
     }
 
     TPendingError TakeError() { return TakePendingError(fPipeline.get(), fSink); }
@@ -168,6 +173,12 @@ public:
 
     bool Play() override
     {
+        // The sound server's stream of a pipeline that waited paused has run on meanwhile: it
+        // would start as much later as it waited. Back to READY, the pipeline keeps its
+        // elements and the plug-ins stay loaded, and it starts from the beginning at once.
+        if (!fPlayed && fPrerolledAt != 0 &&
+            g_get_monotonic_time() - fPrerolledAt > StaleAfterMicroseconds)
+            gst_element_set_state(fPipeline.get(), GST_STATE_READY);
         if (fPlayed && !fStopped)
             gst_element_seek_simple(fPipeline.get(), GST_FORMAT_TIME,
                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
@@ -221,6 +232,7 @@ private:
     GstElement* fSink; // owned by the pipeline
     std::string fUri;
     guint fWatch = 0;
+    gint64 fPrerolledAt = 0; ///< monotonic microseconds
     bool fPlayed = false;
     bool fStopped = false;
     bool fEnded = false;

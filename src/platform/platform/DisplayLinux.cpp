@@ -5,11 +5,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QHash>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 #include <optional>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 struct TXDisplayClose
@@ -65,6 +67,42 @@ class TDisplayServerLinux final : public DisplayServer
 {
 public:
     explicit TDisplayServerLinux(TXDisplayHandle x) : fX(std::move(x)) {}
+
+    void ChangeOwnWindowQuietly(WindowId window, const std::function<void()>& change) override
+    {
+        // Qt listens for property changes on its windows; a caption turning every second would
+        // come back as an event each time, wake the event thread and then the main thread. The
+        // listening pauses for the change alone, on Qt's own connection, so its requests and the
+        // change go out in order and the server sends this program nothing back.
+        auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection || window == 0) {
+            change();
+            return;
+        }
+        const auto id = xcb_window_t(window);
+        auto known = fEventMasks.constFind(window);
+        if (known == fEventMasks.constEnd()) {
+            xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, id), nullptr);
+            if (!reply) {
+                change();
+                return;
+            }
+            known = fEventMasks.insert(window, reply->your_event_mask);
+            free(reply);
+        }
+        const quint32 listening = *known;
+        const quint32 quiet = listening & ~quint32(XCB_EVENT_MASK_PROPERTY_CHANGE);
+        xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &quiet);
+        change();
+        // Qt sets part of a caption through Xlib, whose requests wait in a buffer of their own.
+        if (::Display* display = x11->display())
+            XFlush(display);
+        xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &listening);
+        xcb_flush(connection);
+    }
 
     void WakeScreen() override
     {
@@ -206,6 +244,8 @@ private:
     }
 
     TXDisplayHandle fX;
+    /// What Qt listens for on each of the program's windows, asked once.
+    QHash<WindowId, quint32> fEventMasks;
 };
 } // namespace
 

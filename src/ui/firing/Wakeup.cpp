@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -142,6 +143,11 @@ TWakeupForm::TWakeupForm(const Clock& clock, DisplayServer& display, QWidget* pa
     tmrCheckForeground = new QTimer(this);
     tmrCheckForeground->setInterval(1000);
     connect(tmrCheckForeground, &QTimer::timeout, this, &TWakeupForm::CheckForeground);
+
+    tmrAfterPaint = new QTimer(this);
+    tmrAfterPaint->setSingleShot(true);
+    tmrAfterPaint->setInterval(1000);
+    connect(tmrAfterPaint, &QTimer::timeout, this, &TWakeupForm::RunWorkAfterPaint);
 
     VelAlert = new TVelAlert(this);
     connect(VelAlert, &TVelAlert::AlertClick, this, &TWakeupForm::VelAlertClick);
@@ -434,8 +440,36 @@ void TWakeupForm::VelAlertClose(TDesktopAlertWindow*)
 void TWakeupForm::showEvent(QShowEvent* event)
 {
     TVelDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        fPaintedSinceShown = false;
         tmrCheckForeground->start();
+    }
+}
+
+void TWakeupForm::paintEvent(QPaintEvent* event)
+{
+    TVelDialog::paintEvent(event);
+    fPaintedSinceShown = true;
+    // Posted: the painted window reaches the screen when this paint is done.
+    if (!fAfterPaint.empty())
+        QTimer::singleShot(0, this, &TWakeupForm::RunWorkAfterPaint);
+}
+
+void TWakeupForm::RunAfterFirstPaint(std::function<void()> work)
+{
+    if (!isVisible() || fPaintedSinceShown) {
+        QTimer::singleShot(0, this, std::move(work));
+        return;
+    }
+    fAfterPaint.push_back(std::move(work));
+    tmrAfterPaint->start();
+}
+
+void TWakeupForm::RunWorkAfterPaint()
+{
+    tmrAfterPaint->stop();
+    for (auto waiting = std::exchange(fAfterPaint, {}); auto& work : waiting)
+        work();
 }
 
 void TWakeupForm::closeEvent(QCloseEvent* event)

@@ -7,6 +7,7 @@
 #include "support/Clock.h"
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -90,8 +91,14 @@ public:
     QTimer* tmrSoundAfterResume;
     TVelAlert* VelAlert;
 
+    /// Runs the work once the window has been painted after it was shown, so that nothing
+    /// slow comes between an alarm and the sight of it; at once (from the event loop) when the
+    /// window is not waiting for its first paint.
+    void RunAfterFirstPaint(std::function<void()> work);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -115,11 +122,16 @@ private:
     void ShowSnoozeCaption();
     void SetInfoText(const QString& text, int pointSize);
     void ArrangeButtons(bool snooze);
+    void RunWorkAfterPaint();
 
     const Clock& fClock;
     DisplayServer& fDisplay;
     TAlarmRecord fAlarmToSound; ///< the alarm whose sound waits after a resume
     qsizetype fJoinAt = 0;      ///< where in InfoText an alarm of the same moment joins
+    bool fPaintedSinceShown = false;
+    std::vector<std::function<void()>> fAfterPaint;
+    /// Lets the work waiting for a paint run even when the window is never painted.
+    QTimer* tmrAfterPaint;
 };
 
 /// @return the time of the moment in the locale's long time format, without a time zone

@@ -55,6 +55,9 @@ TMainForm::TMainForm(TAppFrame& frame, const TPlatform& platform, QWidget* paren
     connect(&tmrLazySaveSettings, &QTimer::timeout, this, &TMainForm::tmrLazySaveSettingsTimer);
     tmrAnotherFirstForm.setInterval(2000);
     connect(&tmrAnotherFirstForm, &QTimer::timeout, this, &TMainForm::tmrAnotherFirstFormTimer);
+    tmrPrepareSound.setSingleShot(true);
+    tmrPrepareSound.setTimerType(Qt::PreciseTimer);
+    connect(&tmrPrepareSound, &QTimer::timeout, this, &TMainForm::PlanSoundPreparation);
     tmrBringAlarmFormToForeground.setSingleShot(true);
     tmrBringAlarmFormToForeground.setInterval(500);
     connect(&tmrBringAlarmFormToForeground, &QTimer::timeout, this,
@@ -214,6 +217,7 @@ void TMainForm::RestartLazySave()
 void TMainForm::tmrLazySaveSettingsTimer()
 {
     tmrLazySaveSettings.stop();
+    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     fFrame.AppIni.Write(Setting::ShowFloatingWindow, miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);
 }
@@ -255,6 +259,7 @@ void TMainForm::CloseProgram(bool save)
 
 void TMainForm::SaveState()
 {
+    const TAppIni::TDeferWrites oneWrite(fFrame.AppIni);
     SaveAlarmList(&fFrame.AppIni, fSchedule->Alarms().Lines());
     fFrame.AppIni.Write(Setting::ShowFloatingWindow, miShowFloatingWindow->isChecked());
     SaveFormPlacement(fFrame.AppIni, *this, false, Setting::TMainFormPlacement);

@@ -172,6 +172,8 @@ public:
     QTimer tmrLazySaveSettings;
     QTimer tmrAnotherFirstForm;
     QTimer tmrBringAlarmFormToForeground;
+    /// Prepares the next alarm's sound shortly before it is due.
+    QTimer tmrPrepareSound;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -251,6 +253,8 @@ private:
     // Sound and volume (MainSound.cpp).
     void CreateSound();
     void ApplySoundLanguage();
+    /// Sets tmrPrepareSound for the alarm due next, or prepares its sound now when it is close.
+    void PlanSoundPreparation();
 
     // The alarm list (MainAlarms.cpp, MainList.cpp).
     void CreateAlarmView();

@@ -85,6 +85,7 @@ void TMainForm::AlarmsRefreshed()
     FillNextAlarms();
     lbAlarmView->viewport()->update();
     UpdateAlarmActions();
+    PlanSoundPreparation();
 }
 
 void TMainForm::UpdateTrayIcon()

@@ -56,9 +56,11 @@ void TMainForm::UpdateCaption()
         return;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(fClock.NowUtc().time_since_epoch().count());
     const QLocale locale;
-    setWindowTitle(locale.toString(now.date(), QLocale::LongFormat) + u' ' +
-                   locale.toString(now.time(), LongTimeFormat()) + QStringLiteral(" - ") +
-                   ProductName());
+    const QString title = locale.toString(now.date(), QLocale::LongFormat) + u' ' +
+                          locale.toString(now.time(), LongTimeFormat()) + QStringLiteral(" - ") +
+                          ProductName();
+    if (title != windowTitle())
+        fPlatform.Screen.ChangeOwnWindowQuietly(winId(), [this, &title] { setWindowTitle(title); });
     // Today and Tomorrow in the list follow the clock.
     if (now.time().second() == 0)
         lbAlarmView->viewport()->update();

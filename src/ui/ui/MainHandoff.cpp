@@ -60,6 +60,10 @@ void TMainForm::tmrAnotherFirstFormTimer()
     fFrame.Handoff.LowerInstanceFound = false;
     if (!fPlatform.Instances->Listening())
         ListenForInstances();
+    // Holding the channel settles it: any later copy meets this one and gives way, so there is
+    // nothing left to watch for.
+    if (fPlatform.Instances->Listening())
+        return;
     FindRunningInstances(fFrame, *fPlatform.Instances, true);
     if (fFrame.Handoff.LowerInstanceFound) {
         WriteLog(QStringLiteral("Another instance runs: this one ends"));

@@ -1,3 +1,4 @@
+#include "alarms/AlarmSchedule.h"
 #include "app/AppFrame.h"
 #include "desktop/Desktop.h"
 #include "firing/Wakeup.h"
@@ -8,6 +9,18 @@
 #include "ui/Main.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long before its time an alarm's sound is made ready: long enough for the slowest
+// preparation, short enough that nothing stays open for long.
+constexpr std::chrono::milliseconds SoundLead(3000);
+// A QTimer holds at most about 24 days; a later alarm is looked at again on the way.
+constexpr std::chrono::milliseconds LongestWait(std::chrono::hours(24));
+
+} // namespace
 
 // The sound player, the system volume and the sound catalogue belong to the main window; the
 // notification window and the editor play and stop sounds through it.
@@ -52,4 +65,27 @@ void TMainForm::ConnectWakeupSound(TWakeupForm& wakeup)
         fVolumeSet->SetVolume(percent);
         return fVolumeSet->Available;
     };
+}
+
+void TMainForm::PlanSoundPreparation()
+{
+    tmrPrepareSound.stop();
+    const int index = fSchedule->DueAlarmIndex();
+    if (index < 0 || fSchedule->NextAlarms().empty()) {
+        fSound->DropPreparedSound();
+        return;
+    }
+    const LocalSeconds due = fSchedule->NextAlarms().front().Occurrence;
+    const auto nowUtc = fClock.NowUtc();
+    const auto now = UtcToLocal(std::chrono::floor<std::chrono::seconds>(nowUtc)) +
+                     (nowUtc - std::chrono::floor<std::chrono::seconds>(nowUtc));
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - SoundLead - now);
+    if (wait.count() > 0) {
+        // Another alarm may have come first: what was prepared is not for this one.
+        fSound->DropPreparedSound();
+        tmrPrepareSound.start(int(std::min(wait, LongestWait).count()));
+        return;
+    }
+    const TAlarmRecord alarm = DecodeAlarmLine(fSchedule->Alarms().Line(index), fClock);
+    fSound->PrepareSound(alarm.Sound, alarm.SoundLoop);
 }

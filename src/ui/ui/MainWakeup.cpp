@@ -32,6 +32,8 @@ void TMainForm::SetWakeupForm(TWakeupForm* form)
             fFloatingForm->SetHighlight(on);
     };
     fScheduler->SetShowAlarms([form](const QStringList& lines) { form->ShowAlarms(lines); });
+    fScheduler->SetAfterPresenting(
+        [form](std::function<void()> work) { form->RunAfterFirstPaint(std::move(work)); });
     // Switching an alarm on or off ends the one being presented.
     connect(fSchedule.get(), &TAlarmSchedule::DismissAlarmRequested, form,
             &TWakeupForm::DismissAlarm);
