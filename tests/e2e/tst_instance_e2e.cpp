@@ -1,4 +1,5 @@
 #include "PortableProgram.h"
+#include "ProcessSignal.h"
 #include "SocketClient.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
@@ -285,8 +286,7 @@ private slots:
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
 
         for (const auto& copy : copies) {
-            if (copy->state() != QProcess::NotRunning) {
-                ::kill(pid_t(copy->processId()), SIGTERM);
+            if (SignalProcess(*copy, SIGTERM)) {
                 QVERIFY(copy->waitForFinished(10000));
                 QCOMPARE(copy->exitCode(), 0);
             }

@@ -1,18 +1,18 @@
 #include "PortableProgram.h"
 
+#include "ProcessSignal.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
-#include <csignal>
-
 TPortableProgram::TPortableProgram(const QString& parentFolder)
     : fDir(parentFolder.isEmpty() ? QDir::tempPath() + QStringLiteral("/dawnbell-XXXXXX")
                                   : parentFolder + QStringLiteral("/dawnbell-XXXXXX"))
 {
-    const QString built = QDir(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR")).filePath(QStringLiteral("dawnbell"));
+    const QString built =
+        QDir(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR")).filePath(QStringLiteral("dawnbell"));
     QFile::copy(built, Binary());
     fProcess.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -45,7 +45,8 @@ QString TPortableProgram::IniText() const
 
 QString TPortableProgram::IniValue(const QString& key) const
 {
-    const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(key) + QStringLiteral("=(.*)\r$"),
+    const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(key) +
+                                      QStringLiteral("=(.*)\r$"),
                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = line.match(IniText());
     return match.hasMatch() ? match.captured(1) : QString();
@@ -67,7 +68,8 @@ bool TPortableProgram::Start(const QStringList& arguments, const QProcessEnviron
 
 void TPortableProgram::RunAsNobody()
 {
-    fRunAs = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    fRunAs = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+              QStringLiteral("--clear-groups")};
 }
 
 QString TPortableProgram::Output()
@@ -79,8 +81,7 @@ QString TPortableProgram::Output()
 bool TPortableProgram::Signal(int signal, int timeoutMs)
 {
     // Through setpriv the program is the same process (setpriv execs it).
-    ::kill(pid_t(fProcess.processId()), signal);
-    return fProcess.waitForFinished(timeoutMs);
+    return SignalProcess(fProcess, signal) && fProcess.waitForFinished(timeoutMs);
 }
 
 TRun RunToEnd(const QString& binary, const QStringList& arguments,
