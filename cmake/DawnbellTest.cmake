@@ -1,13 +1,21 @@
+# dawnbell_fail_on_warnings(<target>): a QtTest executable whose test functions fail on a Qt
+# warning. QTest::qExec is wrapped by the one in tests/support/WarningsFail.cpp.
+function(dawnbell_fail_on_warnings target)
+  target_link_options(${target} PRIVATE "LINKER:--wrap=_ZN5QTest5qExecEP7QObjectiPPc")
+endfunction()
+
 # dawnbell_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
 #                   [TIMEOUT <seconds>] [RUN_SERIAL])
 # One QtTest executable per class, linked against the libraries (never recompiling their
 # sources), labelled with the folder it lives in (unit, gui, e2e). Every test runs with a
-# pinned locale and time zone; gui tests use the offscreen platform.
+# pinned locale and time zone; gui tests use the offscreen platform. A Qt warning fails the test
+# function that caused it.
 function(dawnbell_add_test name)
   cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dawnbell_testsupport)
+  dawnbell_fail_on_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(env "LANG=C.UTF-8" "LC_ALL=C.UTF-8" "TZ=Europe/Berlin"
           "DAWNBELL_PORTABLE_DIR=${DAWNBELL_PORTABLE_DIR}" "DAWNBELL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

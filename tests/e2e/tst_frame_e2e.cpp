@@ -27,7 +27,8 @@ private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QFAIL("needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
+            QFAIL(
+                "needs the X server with a tray host that scripts/test starts (DISPLAY is unset)");
     }
 
     void startShowsWindowAndTrayIconWithoutWarnings()
@@ -40,6 +41,10 @@ private slots:
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
         QCOMPARE(program.Output(), QString());
+        // Qt's warnings go to the log, which the program keeps when started with -DEBUG.
+        QVERIFY(ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt")))
+                    .contains("Version: "));
+        QCOMPARE(program.UnexpectedLogWarnings(), QStringList());
     }
 
     void movedWindowIsSavedLazilyAndOnTermination()
@@ -48,13 +53,14 @@ private slots:
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
         const QString window = MainWindows(program).first();
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("210"),
-                                            QStringLiteral("160")});
-        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("TMainFormLeft")), QStringLiteral("210"), 10000);
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window,
+                                            QStringLiteral("210"), QStringLiteral("160")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("TMainFormLeft")),
+                                  QStringLiteral("210"), 10000);
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormTop")), QStringLiteral("160"));
 
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), window, QStringLiteral("500"),
-                                            QStringLiteral("380")});
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), window,
+                                            QStringLiteral("500"), QStringLiteral("380")});
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
         // The end saves at once, without waiting for the lazy save.
@@ -64,8 +70,9 @@ private slots:
 
         TPortableProgram::RestartIn(program);
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
-        const QString geometry = RunTool(QStringLiteral("xdotool"),
-                                         {QStringLiteral("getwindowgeometry"), MainWindows(program).first()});
+        const QString geometry =
+            RunTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), MainWindows(program).first()});
         QVERIFY2(geometry.contains(QStringLiteral("Position: 210,160")), qPrintable(geometry));
         QVERIFY2(geometry.contains(QStringLiteral("Geometry: 500x380")), qPrintable(geometry));
         QVERIFY(program.Signal(SIGINT));
@@ -77,7 +84,8 @@ private slots:
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
         QRect icon;
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(),
+                                 10000);
         ClickAt(icon.center(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 0, 10000);
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
@@ -85,7 +93,8 @@ private slots:
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("0"));
 
         TPortableProgram::RestartIn(program);
-        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = TrayIconRect(QStringLiteral("dawnbell"))).isEmpty(),
+                                 15000);
         QVERIFY(MainWindows(program).isEmpty());
         ClickAt(icon.center(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 10000);
@@ -93,8 +102,10 @@ private slots:
 
         // Exit from the tray menu: the last item of the menu.
         ClickAt(icon.center(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(program.Process().processId(), QStringLiteral(".*")).size() > 1, 10000);
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            VisibleWindows(program.Process().processId(), QStringLiteral(".*")).size() > 1, 10000);
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
         QVERIFY(program.Process().waitForFinished(10000));
         QCOMPARE(program.Process().exitCode(), 0);
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
@@ -139,15 +150,19 @@ private slots:
         TPortableProgram program;
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
-        const QString geometry = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), MainWindows(program).first()});
+        const QString geometry = RunTool(QStringLiteral("xwininfo"),
+                                         {QStringLiteral("-id"), MainWindows(program).first()});
         const auto number = [&geometry](const char* name) {
-            const auto match = QRegularExpression(QStringLiteral("%1: +(-?\\d+)").arg(QLatin1String(name))).match(geometry);
+            const auto match =
+                QRegularExpression(QStringLiteral("%1: +(-?\\d+)").arg(QLatin1String(name)))
+                    .match(geometry);
             return match.hasMatch() ? match.captured(1).toInt() : -1;
         };
         const QPoint centre(number("Absolute upper-left X") + number("Width") / 2,
                             number("Absolute upper-left Y") + number("Height") / 2);
         // The screen is 1280 x 800; the tray host takes a little at the top.
-        QVERIFY2(qAbs(centre.x() - 640) <= 20 && qAbs(centre.y() - 400) <= 40, qPrintable(geometry));
+        QVERIFY2(qAbs(centre.x() - 640) <= 20 && qAbs(centre.y() - 400) <= 40,
+                 qPrintable(geometry));
         QVERIFY(program.Signal(SIGTERM));
     }
 
@@ -157,11 +172,15 @@ private slots:
         WriteFileBytes(program.IniPath(), "[Main]\r\nStayOnTop=1\r\n");
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
-        const QString state = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), MainWindows(program).first(),
-                                                                QStringLiteral("_NET_WM_STATE")});
-        QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                     state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
-                 qPrintable(state));
+        // The window comes up first; its state follows in separate requests.
+        const QString window = MainWindows(program).first();
+        QString state;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (state = RunTool(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}))
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
+            qPrintable(state), 10000);
         QVERIFY(program.Signal(SIGTERM));
     }
 
@@ -183,7 +202,8 @@ private slots:
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                                             MainWindows(program).first(), QStringLiteral("key"),
                                             QStringLiteral("alt+o"), QStringLiteral("n")});
-        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("LightTheme")), QStringLiteral("0"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.IniValue(QStringLiteral("LightTheme")),
+                                  QStringLiteral("0"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(windowColour().lightness() < 100, 10000);
         QVERIFY(program.Signal(SIGTERM));
 
@@ -250,8 +270,9 @@ private slots:
         if (geteuid() != 0)
             QSKIP("needs root to run the program as another user");
         TPortableProgram program;
-        QFile::setPermissions(program.Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(program.Folder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther);
         program.RunAsNobody();
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
