@@ -15,7 +15,10 @@ source "$root/scripts/lib/servers.sh"
 stop() {
   [ -f "$state/pids" ] || return 0
   mapfile -t DAWNBELL_SERVER_PIDS <"$state/pids"
+  # A server that already ended must not keep the others from being stopped.
+  set +e
   dawnbell_stop_servers
+  set -e
   rm -f "$state/pids" "$state/env"
 }
 
