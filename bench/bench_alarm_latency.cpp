@@ -58,8 +58,8 @@ int main(int argc, char** argv)
 
     std::sort(lateMs.begin(), lateMs.end());
     const double median = (lateMs[Firings / 2 - 1] + lateMs[Firings / 2]) / 2;
-    std::printf("FireDueAlarm start after the due moment, %d firings armed %lld ms ahead:\n", Firings,
-                static_cast<long long>(Ahead.count()));
+    std::printf("FireDueAlarm start after the due moment, %d firings armed %lld ms ahead:\n",
+                Firings, static_cast<long long>(Ahead.count()));
     std::printf("  min %.3f ms  median %.3f ms  p90 %.3f ms  max %.3f ms\n", lateMs.front(), median,
                 lateMs[Firings * 9 / 10], lateMs.back());
     return 0;

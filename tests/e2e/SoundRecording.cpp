@@ -1,10 +1,11 @@
 #include "SoundRecording.h"
 
+#include "ProcessSignal.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -13,7 +14,9 @@
 
 double MonotonicMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 TMonitorRecording::TMonitorRecording(QString wavPath) : Path(std::move(wavPath)) {}
@@ -29,7 +32,8 @@ namespace {
 // @return whether the process's stream shows up in the server's list of that kind within 3 s
 bool WaitForStream(const QProcess& process, const QString& kind)
 {
-    const QByteArray id = QStringLiteral("application.process.id = \"%1\"").arg(process.processId()).toUtf8();
+    const QByteArray id =
+        QStringLiteral("application.process.id = \"%1\"").arg(process.processId()).toUtf8();
     for (int i = 0; i < 300; ++i) {
         QProcess list;
         list.start(QStringLiteral("pactl"), {QStringLiteral("list"), kind});
@@ -49,11 +53,13 @@ bool TMonitorRecording::Start()
     // While nothing plays, the null sink renders in large blocks and the monitor delivers late;
     // a silent stream keeps it rendering in small ones, so the recording is continuous and timely.
     fSilence.setStandardInputFile(QStringLiteral("/dev/zero"));
-    fSilence.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")});
+    fSilence.start(QStringLiteral("pacat"),
+                   {QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")});
     if (!fSilence.waitForStarted() || !WaitForStream(fSilence, QStringLiteral("sink-inputs")))
         return false;
-    fRecorder.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=test.monitor"),
-                                              QStringLiteral("--file-format=wav"), Path});
+    fRecorder.start(QStringLiteral("parec"),
+                    {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=test.monitor"),
+                     QStringLiteral("--file-format=wav"), Path});
     if (!fRecorder.waitForStarted() || !WaitForStream(fRecorder, QStringLiteral("source-outputs")))
         return false;
     // The monitor takes a while to deliver its first samples; from then on it delivers at once.
@@ -69,15 +75,16 @@ bool TMonitorRecording::Start()
 void TMonitorRecording::Stop()
 {
     fStopTime = MonotonicMs();
-    ::kill(pid_t(fRecorder.processId()), SIGINT);
-    fRecorder.waitForFinished(5000);
+    if (SignalProcess(fRecorder, SIGINT))
+        fRecorder.waitForFinished(5000);
     fSilence.terminate();
     fSilence.waitForFinished(5000);
 }
 
 TSoundStats TMonitorRecording::Stats(double from, double length) const
 {
-    QStringList arguments = {Path, QStringLiteral("-n"), QStringLiteral("trim"), QString::number(from)};
+    QStringList arguments = {Path, QStringLiteral("-n"), QStringLiteral("trim"),
+                             QString::number(from)};
     if (length >= 0)
         arguments << QString::number(length);
     arguments << QStringLiteral("stat");
@@ -86,7 +93,8 @@ TSoundStats TMonitorRecording::Stats(double from, double length) const
     sox.waitForFinished(10000);
     const QString report = QString::fromUtf8(sox.readAllStandardError());
     auto figure = [&](const char* name) {
-        const QRegularExpression line(QStringLiteral("%1:\\s*(-?[0-9.]+)").arg(QLatin1String(name)));
+        const QRegularExpression line(
+            QStringLiteral("%1:\\s*(-?[0-9.]+)").arg(QLatin1String(name)));
         const QRegularExpressionMatch match = line.match(report);
         return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
     };
@@ -97,10 +105,11 @@ TSoundStats TMonitorRecording::Stats(double from, double length) const
 std::vector<float> TMonitorRecording::Samples(int rate) const
 {
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {Path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
-                                      QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-                                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-r"),
-                                      QString::number(rate), QStringLiteral("-")});
+    sox.start(QStringLiteral("sox"),
+              {Path, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
+               QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
+               QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-r"),
+               QString::number(rate), QStringLiteral("-")});
     sox.waitForFinished(10000);
     const QByteArray bytes = sox.readAllStandardOutput();
     std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
@@ -120,6 +129,7 @@ double ToneAmplitude(const std::vector<float>& samples, int rate, double frequen
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power = previous * previous + beforePrevious * beforePrevious -
+                         coefficient * previous * beforePrevious;
     return 2 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
 }

@@ -41,6 +41,10 @@ private slots:
         QVERIFY(program.Signal(SIGTERM));
         QCOMPARE(program.Process().exitCode(), 0);
         QCOMPARE(program.Output(), QString());
+        // Qt's warnings go to the log, which the program keeps when started with -DEBUG.
+        QVERIFY(ReadFileBytes(QDir(program.Folder()).filePath(QStringLiteral("Log.txt")))
+                    .contains("Version: "));
+        QCOMPARE(program.UnexpectedLogWarnings(), QStringList());
     }
 
     void movedWindowIsSavedLazilyAndOnTermination()
@@ -168,16 +172,15 @@ private slots:
         WriteFileBytes(program.IniPath(), "[Main]\r\nStayOnTop=1\r\n");
         QVERIFY(program.Start());
         QTRY_COMPARE_WITH_TIMEOUT(MainWindows(program).size(), 1, 15000);
-        // The taskbar entry goes once the window is mapped: a moment after it shows.
-        const auto state = [&program] {
-            return RunTool(QStringLiteral("xprop"),
-                           {QStringLiteral("-id"), MainWindows(program).first(),
-                            QStringLiteral("_NET_WM_STATE")});
-        };
+        // The window comes up first; its state follows in separate requests.
+        const QString window = MainWindows(program).first();
+        QString state;
         QTRY_VERIFY2_WITH_TIMEOUT(
-            state().contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
-                state().contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
-            qPrintable(state()), 10000);
+            (state = RunTool(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")}))
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")) &&
+                state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")),
+            qPrintable(state), 10000);
         QVERIFY(program.Signal(SIGTERM));
     }
 

@@ -1,4 +1,5 @@
 #include "PortableProgram.h"
+#include "ProcessSignal.h"
 #include "SocketClient.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
@@ -221,10 +222,12 @@ private slots:
         TPortableProgram copy;
         StartOffscreen(first);
         StartOffscreen(copy);
-        // Each holds the channel of its own file. Nothing can show that the watchdog left them
-        // alone but time: its first check comes 2 s after the start.
+        // Each holds the channel of its own file, and the watchdog's first check leaves both be.
         QVERIFY(SocketOf(first.Binary()) != SocketOf(copy.Binary()));
-        QTest::qWait(2500);
+        for (const TPortableProgram* program : {&first, &copy})
+            QTRY_VERIFY_WITH_TIMEOUT(
+                LogText(*program).contains(QStringLiteral("No other instance holds the channel")),
+                15000);
         QCOMPARE(first.Process().state(), QProcess::Running);
         QCOMPARE(copy.Process().state(), QProcess::Running);
         // A start of either file reaches only that one.
@@ -285,8 +288,7 @@ private slots:
         QCOMPARE(program.IniValue(QStringLiteral("TMainFormVisible")), QStringLiteral("1"));
 
         for (const auto& copy : copies) {
-            if (copy->state() != QProcess::NotRunning) {
-                ::kill(pid_t(copy->processId()), SIGTERM);
+            if (SignalProcess(*copy, SIGTERM)) {
                 QVERIFY(copy->waitForFinished(10000));
                 QCOMPARE(copy->exitCode(), 0);
             }

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-
 #include <csignal>
 
 using namespace std::chrono;
@@ -37,17 +36,20 @@ class TestSoundE2E : public QObject
     }
     static int ServerVolume()
     {
-        const auto match = QRegularExpression(QStringLiteral("(\\d+)%"))
-                               .match(Pactl({QStringLiteral("get-sink-volume"), QStringLiteral("test")}));
+        const auto match =
+            QRegularExpression(QStringLiteral("(\\d+)%"))
+                .match(Pactl({QStringLiteral("get-sink-volume"), QStringLiteral("test")}));
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
 
     static QStringList AlarmWindows(TPortableProgram& program)
     {
         // The tray icon's window bears the program's name too; it is icon-sized.
-        QStringList windows = VisibleWindows(program.Process().processId(), QStringLiteral("^Dawnbell$"));
+        QStringList windows =
+            VisibleWindows(program.Process().processId(), QStringLiteral("^Dawnbell$"));
         windows.removeIf([](const QString& window) {
-            const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+            const QString info =
+                RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
             const auto width = QRegularExpression(QStringLiteral("Width: +(\\d+)")).match(info);
             return !width.hasMatch() || width.captured(1).toInt() < 100;
         });
@@ -66,7 +68,8 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("warns");
         QTest::addRow("the sound server answers") << qEnvironmentVariable("PULSE_SERVER") << false;
-        QTest::addRow("no sound server and no device") << QStringLiteral("unix:/nowhere/pulse/native") << true;
+        QTest::addRow("no sound server and no device")
+            << QStringLiteral("unix:/nowhere/pulse/native") << true;
     }
     void startUpWarnsOnlyWithoutAnOutput()
     {
@@ -77,16 +80,19 @@ private slots:
         environment.insert(QStringLiteral("PULSE_SERVER"), server);
         QVERIFY(program.Start({QStringLiteral("-DEBUG")}, environment));
         const qint64 pid = program.Process().processId();
-        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral(" - Dawnbell$")).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, QStringLiteral(" - Dawnbell$")).size(), 1,
+                                  15000);
         // The message dialog's title is the program's name and version.
         const QString messageTitle = QStringLiteral("^Dawnbell \\d");
         if (warns) {
-            QTRY_VERIFY_WITH_TIMEOUT(Log(program).contains(QStringLiteral("Message Form Create")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(Log(program).contains(QStringLiteral("Message Form Create")),
+                                     10000);
             QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(pid, messageTitle).size(), 1, 10000);
         } else {
-            // The check runs right after the window comes up; give it the time it would take.
-            QTest::qWait(1500);
-            QVERIFY2(!Log(program).contains(QStringLiteral("Message Form Create")), qPrintable(Log(program)));
+            QTRY_VERIFY_WITH_TIMEOUT(Log(program).contains(QStringLiteral("Sound devices checked")),
+                                     10000);
+            QVERIFY2(!Log(program).contains(QStringLiteral("Message Form Create")),
+                     qPrintable(Log(program)));
             QCOMPARE(VisibleWindows(pid, messageTitle), QStringList());
         }
         QVERIFY(program.Signal(SIGTERM));
@@ -105,9 +111,11 @@ private slots:
         QFETCH(bool, beeps);
         TPortableProgram program;
         QDir().mkpath(program.Folder() + QStringLiteral("/Sounds"));
-        const QDir sounds(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds"));
+        const QDir sounds(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") +
+                          QStringLiteral("/Sounds"));
         for (const QString& file : sounds.entryList({QStringLiteral("*.mp3")}, QDir::Files))
-            QVERIFY(QFile::copy(sounds.filePath(file), program.Folder() + QStringLiteral("/Sounds/") + file));
+            QVERIFY(QFile::copy(sounds.filePath(file),
+                                program.Folder() + QStringLiteral("/Sounds/") + file));
         Pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("70%")});
         Pactl({QStringLiteral("set-sink-mute"), QStringLiteral("test"), QStringLiteral("0")});
 
@@ -139,7 +147,9 @@ private slots:
         // While it rings, the output is at the alarm's level.
         QTRY_COMPARE_WITH_TIMEOUT(ServerVolume(), 85, 3000);
         QTest::qWait(2500);
-        QTRY_COMPARE(RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(), windows.first());
+        QTRY_COMPARE(
+            RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed(),
+            windows.first());
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(AlarmWindows(program).isEmpty(), 5000);
         // Answered: the user's level is back.
@@ -154,7 +164,10 @@ private slots:
             const double away = ToneAmplitude(samples, 8000, 1000);
             for (const int frequency : {659, 523})
                 QVERIFY2(ToneAmplitude(samples, 8000, frequency) > 10 * away,
-                         qPrintable(QStringLiteral("%1 Hz: %2 against %3").arg(frequency).arg(ToneAmplitude(samples, 8000, frequency)).arg(away)));
+                         qPrintable(QStringLiteral("%1 Hz: %2 against %3")
+                                        .arg(frequency)
+                                        .arg(ToneAmplitude(samples, 8000, frequency))
+                                        .arg(away)));
         }
     }
 };

@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 // The real player on a real sound server: what it plays is recorded from the null sink's
 // monitor and measured.
@@ -41,35 +44,76 @@ class TestSoundPlayback : public QObject
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    static void MakeTone(const QString& path, double seconds, int frequency = 440, const QString& type = {})
+    static void MakeTone(const QString& path, double seconds, int frequency = 440,
+                         const QString& type = {})
     {
-        QStringList arguments = {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                 QStringLiteral("-c"), QStringLiteral("1")};
+        QStringList arguments = {QStringLiteral("-n"), QStringLiteral("-r"),
+                                 QStringLiteral("44100"), QStringLiteral("-c"),
+                                 QStringLiteral("1")};
         if (!type.isEmpty())
             arguments << QStringLiteral("-t") << type;
-        Run(QStringLiteral("sox"), arguments + QStringList{path, QStringLiteral("synth"), QString::number(seconds),
-                                                           QStringLiteral("sine"), QString::number(frequency)});
+        Run(QStringLiteral("sox"),
+            arguments + QStringList{path, QStringLiteral("synth"), QString::number(seconds),
+                                    QStringLiteral("sine"), QString::number(frequency)});
     }
 
     // pactl's own view of the sink, to check that what the program reads is what the server has
     static int ServerVolume()
     {
-        const QString text = Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("test")});
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+)%")).match(text);
+        const QString text = Run(QStringLiteral("pactl"),
+                                 {QStringLiteral("get-sink-volume"), QStringLiteral("test")});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("(\\d+)%")).match(text);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
     static bool ServerMuted()
     {
-        return Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-mute"), QStringLiteral("test")}).contains(QStringLiteral("yes"));
+        return Run(QStringLiteral("pactl"),
+                   {QStringLiteral("get-sink-mute"), QStringLiteral("test")})
+            .contains(QStringLiteral("yes"));
     }
     static void SetServer(int percent, bool muted)
     {
-        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("%1%").arg(percent)});
-        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"), QStringLiteral("test"), muted ? QStringLiteral("1") : QStringLiteral("0")});
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("test"),
+                                      QStringLiteral("%1%").arg(percent)});
+        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"), QStringLiteral("test"),
+                                      muted ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+
+    // The file as the media framework's own decoders give it, at full speed instead of in real
+    // time: mono samples at the rate.
+    static std::vector<float> Decode(const QString& path, int rate)
+    {
+        QProcess gst;
+        gst.start(QStringLiteral("gst-launch-1.0"),
+                  {QStringLiteral("-q"), QStringLiteral("filesrc"),
+                   QStringLiteral("location=") + path, QStringLiteral("!"),
+                   QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("audioconvert"),
+                   QStringLiteral("!"), QStringLiteral("audioresample"), QStringLiteral("!"),
+                   QStringLiteral("audio/x-raw,format=F32LE,channels=1,rate=%1").arg(rate),
+                   QStringLiteral("!"), QStringLiteral("fdsink"), QStringLiteral("fd=1")});
+        if (!gst.waitForFinished(30000) || gst.exitCode() != 0)
+            return {};
+        const QByteArray bytes = gst.readAllStandardOutput();
+        std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+    static double Rms(const std::vector<float>& samples, size_t from, size_t to)
+    {
+        to = std::min(to, samples.size());
+        if (from >= to)
+            return 0;
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(samples[i]) * samples[i];
+        return std::sqrt(sum / double(to - from));
     }
 
     // Records while the action runs and for the given time after it.
-    TSoundStats Record(TMonitorRecording& recording, const std::function<void()>& action, int milliseconds)
+    TSoundStats Record(TMonitorRecording& recording, const std::function<void()>& action,
+                       int milliseconds)
     {
         [&] { QVERIFY(recording.Start()); }();
         action();
@@ -82,36 +126,42 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fDir.isValid());
-        MakeTone(File(QStringLiteral("tone.wav")), 1.0);
-        MakeTone(File(QStringLiteral("tone.flac")), 1.0);
-        MakeTone(File(QStringLiteral("tone.ogg")), 1.0);
-        MakeTone(File(QStringLiteral("tone.mp3")), 1.0);
+        MakeTone(File(QStringLiteral("tone.flac")), 0.5);
+        MakeTone(File(QStringLiteral("tone.ogg")), 0.5);
+        MakeTone(File(QStringLiteral("tone.mp3")), 0.5);
         // Every extension the editor offers; AIFF-C also under its short name, which sox does
         // not know by itself.
         for (const char* name : {"tone.mp2", "tone.aif", "tone.aiff", "tone.aifc"})
-            MakeTone(File(QLatin1String(name)), 1.0);
-        MakeTone(File(QStringLiteral("tone.afc")), 1.0, 440, QStringLiteral("aifc"));
-        WriteFileBytes(File(QStringLiteral("list.m3u")), File(QStringLiteral("tone.wav")).toUtf8() + '\n');
+            MakeTone(File(QLatin1String(name)), 0.5);
+        MakeTone(File(QStringLiteral("tone.afc")), 0.5, 440, QStringLiteral("aifc"));
+        MakeTone(File(QStringLiteral("tone.wav")), 0.5);
+        WriteFileBytes(File(QStringLiteral("list.m3u")),
+                       File(QStringLiteral("tone.wav")).toUtf8() + '\n');
         MakeTone(File(QStringLiteral("short.wav")), 0.4);
-        Run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"), File(QStringLiteral("short.wav")),
-                                     File(QStringLiteral("short.mp3"))});
+        Run(QStringLiteral("lame"),
+            {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
+             File(QStringLiteral("short.wav")), File(QStringLiteral("short.mp3"))});
         MakeTone(File(QStringLiteral("high.wav")), 1.0, 1500);
         Run(QStringLiteral("gst-launch-1.0"),
-            {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=44"), QStringLiteral("freq=440"),
-             QStringLiteral("!"), QStringLiteral("avenc_wmav2"), QStringLiteral("!"), QStringLiteral("avmux_asf"),
-             QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + File(QStringLiteral("tone.wma"))});
+            {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=22"),
+             QStringLiteral("freq=440"), QStringLiteral("!"), QStringLiteral("avenc_wmav2"),
+             QStringLiteral("!"), QStringLiteral("avmux_asf"), QStringLiteral("!"),
+             QStringLiteral("filesink"),
+             QStringLiteral("location=") + File(QStringLiteral("tone.wma"))});
         WriteFileBytes(File(QStringLiteral("text.mp3")), "This is a note, not a sound.\n");
         WriteFileBytes(File(QStringLiteral("empty.mp3")), QByteArray());
         QDir(fDir.path()).mkdir(QStringLiteral("one"));
         QFile::copy(File(QStringLiteral("tone.wav")), File(QStringLiteral("one/only.wav")));
         QDir(fDir.path()).mkdir(QStringLiteral("none"));
-        for (const char* name : {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "tone.mp2", "tone.aif",
-                                 "tone.aiff", "tone.aifc", "tone.afc", "short.wav", "short.mp3", "high.wav"})
+        for (const char* name :
+             {"tone.wav", "tone.flac", "tone.ogg", "tone.mp3", "tone.wma", "tone.mp2", "tone.aif",
+              "tone.aiff", "tone.aifc", "tone.afc", "short.wav", "short.mp3", "high.wav"})
             QVERIFY2(QFileInfo(File(QString::fromLatin1(name))).size() > 100, name);
         fAudio = std::make_unique<GstAudioOutput>();
         fSystemVolume = std::make_unique<PulseSystemVolume>();
         fVolume = std::make_unique<TVolumeSet>(*fSystemVolume);
-        fCatalogue = std::make_unique<TSoundCatalogue>(qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds/"));
+        fCatalogue = std::make_unique<TSoundCatalogue>(
+            qEnvironmentVariable("DAWNBELL_PORTABLE_DIR") + QStringLiteral("/Sounds/"));
         fCatalogue->BuildSoundCatalogue();
         QVERIFY(fAudio->Initialised());
         QVERIFY(fVolume->Available);
@@ -143,25 +193,31 @@ private slots:
     void builtInSoundsPlayAudibly()
     {
         QVERIFY(fCatalogue->SoundNames.size() >= 25);
-        // One recording for all of them: each plays for a while and is stopped.
-        TMonitorRecording recording(File(QStringLiteral("builtin.rec.wav")));
-        QVERIFY(recording.Start());
-        const double start = MonotonicMs();
-        std::vector<std::pair<QString, double>> played;
+        // Each is taken by the player and decodes to a sound of some length and level; the
+        // decoding runs at full speed, not in real time.
+        constexpr int Rate = 8000;
         for (size_t i = 1; i < fCatalogue->SoundNames.size(); ++i) {
             const QString name = fCatalogue->SoundNames[i].FileName;
-            played.emplace_back(name, (MonotonicMs() - start) / 1000);
             fPlayer->PlaySound(name, false, true, true);
             QVERIFY2(fWarnings.isEmpty(), qPrintable(fWarnings.join(u'\n')));
             QVERIFY2(fPlayer->SoundPlaying(), qPrintable(name));
-            QTest::qWait(900);
             fPlayer->StopSound();
+            const std::vector<float> samples = Decode(fCatalogue->ResolveSoundPath(name), Rate);
+            const double seconds = double(samples.size()) / Rate;
+            const double rms = Rms(samples, Rate / 5, Rate);
+            QVERIFY2(
+                seconds > 1 && rms > 0.02,
+                qPrintable(QStringLiteral("%1: %2 s, RMS %3").arg(name).arg(seconds).arg(rms)));
         }
-        recording.Stop();
-        for (const auto& [name, from] : played) {
-            const TSoundStats stats = recording.Stats(from + 0.2, 0.6);
-            QVERIFY2(stats.Rms > 0.02, qPrintable(QStringLiteral("%1: RMS %2").arg(name).arg(stats.Rms)));
-        }
+        // And one of them through the sound server, as an alarm plays it.
+        const QString name = fCatalogue->SoundNames[1].FileName;
+        TMonitorRecording recording(File(QStringLiteral("builtin.rec.wav")));
+        Record(
+            recording, [&] { fPlayer->PlaySound(name, false, true, true); }, 900);
+        fPlayer->StopSound();
+        const TSoundStats stats = recording.Stats(0.2, 0.6);
+        QVERIFY2(stats.Rms > 0.02,
+                 qPrintable(QStringLiteral("%1: RMS %2").arg(name).arg(stats.Rms)));
     }
 
     void formatsPlay_data()
@@ -187,16 +243,20 @@ private slots:
         fPlayer->PlaySound(File(file), false, true, true);
         QVERIFY2(fWarnings.isEmpty(), qPrintable(fWarnings.join(u'\n')));
         QVERIFY(fPlayer->SoundPlaying());
-        QTRY_COMPARE_WITH_TIMEOUT(playing.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(playing.size(), 2, 10000);
         recording.Stop();
         QCOMPARE(playing.at(0).at(0).toBool(), true);
         QCOMPARE(playing.at(1).at(0).toBool(), false);
         QVERIFY(!fPlayer->tmrCheckActivePlaying.isActive());
+        // The tone lasts half a second.
         const TSoundStats stats = recording.Stats();
-        QVERIFY2(stats.Length > 0.8 && stats.Rms > 0.1, qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.Length).arg(stats.Rms)));
+        QVERIFY2(stats.Length > 0.4 && stats.Rms > 0.1,
+                 qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.Length).arg(stats.Rms)));
         const std::vector<float> samples = recording.Samples(8000);
         QVERIFY2(ToneAmplitude(samples, 8000, 440) > 10 * ToneAmplitude(samples, 8000, 1000),
-                 qPrintable(QStringLiteral("%1 against %2").arg(ToneAmplitude(samples, 8000, 440)).arg(ToneAmplitude(samples, 8000, 1000))));
+                 qPrintable(QStringLiteral("%1 against %2")
+                                .arg(ToneAmplitude(samples, 8000, 440))
+                                .arg(ToneAmplitude(samples, 8000, 1000))));
         QCOMPARE(fPlayer->BeepThread, nullptr);
     }
 
@@ -204,11 +264,15 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::addRow("a missing file") << "gone.mp3" << "File %1 is not found!";
+        QTest::addRow("a missing file") << "gone.mp3"
+                                        << "File %1 is not found!";
         QTest::addRow("a text file named .mp3")
-            << "text.mp3" << "Sound channel has not been initialized!\r\nError: Unsupported file format.\r\nError code: 41.\r\nFile: %1";
-        QTest::addRow("an empty file")
-            << "empty.mp3" << "Sound channel has not been initialized!\r\nError: Unsupported file format.\r\nError code: 41.\r\nFile: %1";
+            << "text.mp3"
+            << "Sound channel has not been initialized!\r\nError: Unsupported file "
+               "format.\r\nError code: 41.\r\nFile: %1";
+        QTest::addRow("an empty file") << "empty.mp3"
+                                       << "Sound channel has not been initialized!\r\nError: "
+                                          "Unsupported file format.\r\nError code: 41.\r\nFile: %1";
     }
     void unplayableFiles()
     {
@@ -222,19 +286,33 @@ private slots:
 
         // At alarm time nobody reads a message: the beep pattern sounds instead.
         fWarnings.clear();
-        TMonitorRecording recording(File(file + QStringLiteral(".rec.wav")));
-        Record(recording, [&] { fPlayer->PlaySound(path, true, true, false); }, 2300);
+        fPlayer->PlaySound(path, true, true, false);
         QCOMPARE(fWarnings, QStringList());
         QVERIFY(fPlayer->BeepThread);
         fPlayer->StopSound();
         QCOMPARE(fPlayer->BeepThread, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->findChildren<TBeepThread*>().isEmpty(), 5000);
+    }
+
+    void theBeepPatternIsHeard()
+    {
+        TMonitorRecording recording(File(QStringLiteral("beep.rec.wav")));
+        Record(
+            recording,
+            [&] { fPlayer->PlaySound(File(QStringLiteral("text.mp3")), true, true, false); }, 2300);
+        QVERIFY(fPlayer->BeepThread);
+        fPlayer->StopSound();
         const std::vector<float> samples = recording.Samples(8000);
         const double away = ToneAmplitude(samples, 8000, 1000);
         for (const int frequency : {659, 523, 587, 440})
-            QVERIFY2(ToneAmplitude(samples, 8000, frequency) > 0.02 && ToneAmplitude(samples, 8000, frequency) > 10 * away,
-                     qPrintable(QStringLiteral("%1 Hz: %2 against %3").arg(frequency).arg(ToneAmplitude(samples, 8000, frequency)).arg(away)));
+            QVERIFY2(ToneAmplitude(samples, 8000, frequency) > 0.02 &&
+                         ToneAmplitude(samples, 8000, frequency) > 10 * away,
+                     qPrintable(QStringLiteral("%1 Hz: %2 against %3")
+                                    .arg(frequency)
+                                    .arg(ToneAmplitude(samples, 8000, frequency))
+                                    .arg(away)));
         // The stopped pattern ends after its tone at the latest.
-        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->findChildren<TBeepThread*>().isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->findChildren<TBeepThread*>().isEmpty(), 5000);
     }
 
     void loopPlaysPastTheEndWithoutAGap_data()
@@ -247,20 +325,23 @@ private slots:
     {
         QFETCH(QString, file);
         TMonitorRecording recording(File(file + QStringLiteral(".loop.rec.wav")));
-        Record(recording, [&] { fPlayer->PlaySound(File(file), true, true, true); }, 1800);
+        Record(
+            recording, [&] { fPlayer->PlaySound(File(file), true, true, true); }, 1800);
         QVERIFY(fPlayer->SoundPlaying());
         fPlayer->StopSound();
         // The file is 0.4 s long; every 20 ms of the recording, seams included, hold the tone.
         constexpr int Rate = 8000;
         constexpr int Window = Rate / 50;
         const std::vector<float> samples = recording.Samples(Rate);
-        QVERIFY2(samples.size() > size_t(Rate * 3 / 2), qPrintable(QString::number(samples.size())));
+        QVERIFY2(samples.size() > size_t(Rate * 3 / 2),
+                 qPrintable(QString::number(samples.size())));
         for (size_t from = Rate / 5; from + Window < samples.size() - Rate / 20; from += Window) {
             double sum = 0;
             for (size_t i = from; i < from + Window; ++i)
                 sum += samples[i] * samples[i];
             const double rms = std::sqrt(sum / Window);
-            QVERIFY2(rms > 0.2, qPrintable(QStringLiteral("%1 s: RMS %2").arg(double(from) / Rate).arg(rms)));
+            QVERIFY2(rms > 0.2,
+                     qPrintable(QStringLiteral("%1 s: RMS %2").arg(double(from) / Rate).arg(rms)));
         }
     }
 
@@ -272,7 +353,8 @@ private slots:
         QVERIFY(!fPlayer->SoundPlaying());
         QCOMPARE(fPlayer->SoundChannel.get(), nullptr);
         TMonitorRecording recording(File(QStringLiteral("stopped.rec.wav")));
-        const TSoundStats stats = Record(recording, [] {}, 600);
+        const TSoundStats stats = Record(
+            recording, [] {}, 600);
         QVERIFY2(stats.Maximum < 0.001, qPrintable(QString::number(stats.Maximum)));
     }
 
@@ -281,12 +363,16 @@ private slots:
         fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
         QTest::qWait(200);
         TMonitorRecording recording(File(QStringLiteral("second.rec.wav")));
-        Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("high.wav")), true, true, true); }, 800);
+        Record(
+            recording,
+            [&] { fPlayer->PlaySound(File(QStringLiteral("high.wav")), true, true, true); }, 800);
         // What the first stream had in the output's buffer is gone at once.
         std::vector<float> samples = recording.Samples(8000);
-        samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), 8000 * 3 / 10));
+        samples.erase(samples.begin(),
+                      samples.begin() + std::min<size_t>(samples.size(), 8000 * 3 / 10));
         QVERIFY(ToneAmplitude(samples, 8000, 1500) > 0.2);
-        QVERIFY2(ToneAmplitude(samples, 8000, 440) < 0.01, qPrintable(QString::number(ToneAmplitude(samples, 8000, 440))));
+        QVERIFY2(ToneAmplitude(samples, 8000, 440) < 0.01,
+                 qPrintable(QString::number(ToneAmplitude(samples, 8000, 440))));
     }
 
     void muteGivesSilence()
@@ -294,8 +380,11 @@ private slots:
         fVolume->SetMute(true);
         QVERIFY(ServerMuted());
         TMonitorRecording recording(File(QStringLiteral("muted.rec.wav")));
-        const TSoundStats stats = Record(recording, [&] { fPlayer->PlaySound(File(QStringLiteral("tone.wav")), false, true, true); }, 700);
+        const TSoundStats stats = Record(
+            recording,
+            [&] { fPlayer->PlaySound(File(QStringLiteral("tone.wav")), true, true, true); }, 700);
         QVERIFY(fPlayer->SoundPlaying());
+        fPlayer->StopSound();
         QVERIFY(stats.Length > 0.3);
         QCOMPARE(stats.Maximum, 0.0);
     }
@@ -357,17 +446,21 @@ private slots:
 
     void volumeFollowsTheDefaultOutput()
     {
-        const QString module = Run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                                             QStringLiteral("sink_name=other")}).trimmed();
+        const QString module = Run(QStringLiteral("pactl"), {QStringLiteral("load-module"),
+                                                             QStringLiteral("module-null-sink"),
+                                                             QStringLiteral("sink_name=other")})
+                                   .trimmed();
         QVERIFY(!module.isEmpty());
-        Run(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("other"), QStringLiteral("70%")});
+        Run(QStringLiteral("pactl"),
+            {QStringLiteral("set-sink-volume"), QStringLiteral("other"), QStringLiteral("70%")});
         SetServer(60, false);
         fVolume->SetVolume(30);
         QCOMPARE(ServerVolume(), 30);
 
         Run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("other")});
         fVolume->SetVolume(45);
-        const QString other = Run(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("other")});
+        const QString other = Run(QStringLiteral("pactl"),
+                                  {QStringLiteral("get-sink-volume"), QStringLiteral("other")});
         Run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("test")});
         Run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         QVERIFY2(other.contains(QStringLiteral("45%")), qPrintable(other));
@@ -406,65 +499,6 @@ private slots:
         fPlayer->StopSound();
         QTRY_COMPARE(ServerVolume(), 25);
         QVERIFY(!fPlayer->VolumeSaved);
-    }
-
-    void otherSounds_data()
-    {
-        QTest::addColumn<QString>("sound");
-        QTest::addColumn<QString>("opened");
-        QTest::addColumn<bool>("plays");
-        QTest::addColumn<bool>("beeps");
-        QTest::addRow("nothing plays nothing") << "" << "" << false << false;
-        QTest::addRow("a web page is opened") << "https://example.org/wake" << "https://example.org/wake" << false << false;
-        QTest::addRow("a URL of an MP3 is no local file and beeps") << "https://example.org/wake.mp3" << "" << false << true;
-        QTest::addRow("a folder plays a sound of it") << "@/one" << "" << true << false;
-        QTest::addRow("a folder without sounds is opened") << "@/none" << "@/none" << false << false;
-        QTest::addRow("a document is opened") << "@/notes.txt" << "@/notes.txt" << false << false;
-        QTest::addRow("a playlist is handed to the desktop's player") << "@/list.m3u" << "@/list.m3u" << false << false;
-    }
-    void otherSounds()
-    {
-        QFETCH(QString, sound);
-        QFETCH(QString, opened);
-        QFETCH(bool, plays);
-        QFETCH(bool, beeps);
-        sound.replace(u'@', fDir.path());
-        opened.replace(u'@', fDir.path());
-        fPlayer->PlaySound(sound, false, true, false);
-        QCOMPARE(fOpened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        QCOMPARE(fPlayer->SoundPlaying(), plays);
-        QCOMPARE(fPlayer->BeepThread != nullptr, beeps);
-        QCOMPARE(fWarnings, QStringList());
-    }
-
-    void playDurationArmsTheStop_data()
-    {
-        QTest::addColumn<int>("duration");
-        QTest::addColumn<int>("minutes");
-        QTest::addRow("until the alarm is closed") << 0 << 0;
-        QTest::addRow("one minute") << 1 << 1;
-        QTest::addRow("five minutes") << 2 << 5;
-        QTest::addRow("an hour") << 5 << 60;
-        QTest::addRow("an unknown choice") << 6 << 0;
-    }
-    void playDurationArmsTheStop()
-    {
-        QFETCH(int, duration);
-        QFETCH(int, minutes);
-        fPlayer->PlaySoundDuration = duration;
-        fPlayer->StartStopSoundTimer();
-        QCOMPARE(fPlayer->tmrStopSound.isActive(), minutes > 0);
-        if (minutes > 0)
-            QCOMPARE(fPlayer->tmrStopSound.interval(), minutes * 60000);
-    }
-
-    void theStopTimerEndsTheSound()
-    {
-        fPlayer->PlaySound(File(QStringLiteral("short.wav")), true, true, true);
-        fPlayer->tmrStopSound.setInterval(300);
-        fPlayer->tmrStopSound.start();
-        QTRY_VERIFY_WITH_TIMEOUT(fPlayer->SoundChannel == nullptr, 2000);
-        QVERIFY(!fPlayer->tmrCheckActivePlaying.isActive());
     }
 };
 

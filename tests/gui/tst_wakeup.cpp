@@ -358,7 +358,8 @@ private slots:
         fForm->ResetSnooze();
         QVERIFY(!fForm->tmrSnooze->isActive());
         QCOMPARE(fCalls.last(), QStringLiteral("CancelSnooze 0"));
-        QTest::qWait(100);
+        // With its timer stopped, nothing already queued brings the window back.
+        QCoreApplication::processEvents();
         QVERIFY(!fForm->isVisible());
         QVERIFY(!fForm->AlarmActive);
     }

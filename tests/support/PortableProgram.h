@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -9,7 +10,9 @@
 #include <vector>
 
 /// A copy of the built program in a portable folder of its own (the program keeps Data.ini
-/// beside its binary), started and stopped as a real process.
+/// beside its binary), started and stopped as a real process. It always runs with its DEBUG
+/// log, and a Qt warning in that log fails the running test when the run is over, unless the
+/// test allowed it.
 class TPortableProgram
 {
 public:
@@ -41,8 +44,18 @@ public:
     QString Output();
     /// Later starts run the program as the unprivileged user nobody.
     void RunAsNobody();
+    /// Qt warnings matching the pattern are expected of the program in this test.
+    void AllowLogWarnings(const QRegularExpression& pattern) { fAllowedWarnings.append(pattern); }
+    /// @return the Qt warnings in the log of the last run that were not allowed
+    QStringList UnexpectedLogWarnings() const;
 
 private:
+    /// Fails the running test on each unexpected warning of the last run, once per run.
+    void CheckLog();
+
+    QList<QRegularExpression> fAllowedWarnings;
+    QList<QRegularExpression> fRunAllowed;
+    bool fLogChecked = true;
     QStringList fRunAs;
     QStringList fArguments;
     QString fOutput;

@@ -19,6 +19,14 @@ LocalSeconds LocalAt(int year, unsigned month, unsigned day, int hour, int minut
            hours(hour) + minutes(minute) + seconds(second);
 }
 
+QRegularExpression OffscreenPlatformNote()
+{
+    return QRegularExpression(
+        QStringLiteral("^This plugin does not support |"
+                       "^QObject::connect: No such signal "
+                       "QPlatformNativeInterface::systemTrayWindowChanged\\(QScreen\\*\\)$"));
+}
+
 QByteArray ReadFileBytes(const QString& fileName)
 {
     QFile file(fileName);

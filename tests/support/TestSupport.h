@@ -3,6 +3,7 @@
 #include "support/Clock.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,6 +23,10 @@ private:
 /// @return the local moment of a date and time, for readable test tables
 LocalSeconds LocalAt(int year, unsigned month, unsigned day, int hour = 0, int minute = 0,
                      int second = 0);
+
+/// @return the pattern of the offscreen platform's notes: it has no window manager and no tray,
+/// and says so for every raise, grab, opacity, size hint and tray icon
+QRegularExpression OffscreenPlatformNote();
 
 /// @return the whole content of a file, or an empty array when it cannot be read
 QByteArray ReadFileBytes(const QString& fileName);

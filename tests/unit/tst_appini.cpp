@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -17,10 +18,7 @@ class TestAppIni : public QObject
     QString IniPath() const { return fDir.filePath(QStringLiteral("Data.ini")); }
 
 private slots:
-    void init()
-    {
-        QFile::remove(IniPath());
-    }
+    void init() { QFile::remove(IniPath()); }
 
     void missingFileReadsDefaultsAndFirstWriteCreatesIt()
     {
@@ -98,8 +96,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("rewritten");
         const QString text = QStringLiteral("[Main]\r\nLabel=Café – über €5\r\n");
-        QTest::addRow("UTF-8 with a mark stays as it is") << "\xEF\xBB\xBF" + text.toUtf8() << false;
-        QTest::addRow("UTF-8 without a mark is read as UTF-8 and left alone") << text.toUtf8() << false;
+        QTest::addRow("UTF-8 with a mark stays as it is")
+            << "\xEF\xBB\xBF" + text.toUtf8() << false;
+        QTest::addRow("UTF-8 without a mark is read as UTF-8 and left alone")
+            << text.toUtf8() << false;
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         QTest::addRow("UTF-16 is converted once") << utf16 << true;
@@ -110,7 +110,7 @@ private slots:
             utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
         QTest::addRow("big-endian UTF-16 without a mark too") << utf16be << true;
         QByteArray cp1252 = text.toLatin1();
-        cp1252.replace('?', '\x96');                  // en dash
+        cp1252.replace('?', '\x96');              // en dash
         cp1252[cp1252.indexOf("5") - 1] = '\x80'; // euro sign
         QTest::addRow("Windows-1252 is converted once") << cp1252 << true;
     }
@@ -121,7 +121,8 @@ private slots:
         WriteFileBytes(IniPath(), bytes);
         TAppIni ini;
         ini.SetFileName(IniPath());
-        QCOMPARE(ini.ReadString(QStringLiteral("Label"), QString()), QStringLiteral("Café – über €5"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Label"), QString()),
+                 QStringLiteral("Café – über €5"));
         const QByteArray after = ReadFileBytes(IniPath());
         QCOMPARE(after != bytes, rewritten);
         if (rewritten) {
@@ -150,8 +151,9 @@ private slots:
 
     void listGapsAndMissingCount()
     {
-        WriteFileBytes(IniPath(), "[Main]\r\nAlarmsListCount=3\r\nAlarmsList0=a\r\nAlarmsList2=c\r\n"
-                                  "OtherList0=orphan\r\n");
+        WriteFileBytes(IniPath(),
+                       "[Main]\r\nAlarmsListCount=3\r\nAlarmsList0=a\r\nAlarmsList2=c\r\n"
+                       "OtherList0=orphan\r\n");
         TAppIni ini;
         ini.SetFileName(IniPath());
         QCOMPARE(ini.ReadList(QStringLiteral("Alarms")), QStringList({"a", "", "c"}));
@@ -438,25 +440,56 @@ private slots:
         WriteFileBytes(IniPath(), "; kept\r\n[Other]\r\nX=1\r\n[Main]\r\nY=2\r\n");
         TAppIni ini;
         ini.SetFileName(IniPath());
-        QCOMPARE(ini.ReadString(QStringLiteral("X"), QStringLiteral("absent")), QStringLiteral("absent"));
+        QCOMPARE(ini.ReadString(QStringLiteral("X"), QStringLiteral("absent")),
+                 QStringLiteral("absent"));
         ini.WriteString(QStringLiteral("Z"), QStringLiteral("3"));
-        QCOMPARE(ReadFileBytes(IniPath()),
-                 QByteArray("\xEF\xBB\xBF; kept\r\n\r\n[Other]\r\nX=1\r\n\r\n[Main]\r\nY=2\r\nZ=3\r\n"));
+        QCOMPARE(
+            ReadFileBytes(IniPath()),
+            QByteArray("\xEF\xBB\xBF; kept\r\n\r\n[Other]\r\nX=1\r\n\r\n[Main]\r\nY=2\r\nZ=3\r\n"));
     }
 
-    void unwritableFileFailsTheWriteAndKeepsTheOldFile()
+    void unwritableFileFailsTheWriteAndKeepsWhatIsThere_data()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QTemporaryDir readOnly;
-        const QString path = readOnly.filePath(QStringLiteral("Data.ini"));
-        WriteFileBytes(path, "[Main]\r\nA=1\r\n");
-        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner);
+        QTest::addColumn<QString>("shape");
+        QTest::addRow("its folder is missing") << "missing folder";
+        QTest::addRow("a folder stands in its place") << "folder in place";
+        QTest::addRow("its folder is read-only") << "read-only folder";
+    }
+    void unwritableFileFailsTheWriteAndKeepsWhatIsThere()
+    {
+        QFETCH(QString, shape);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("Data.ini"));
+        if (shape == QStringLiteral("missing folder")) {
+            path = dir.filePath(QStringLiteral("gone/Data.ini"));
+        } else if (shape == QStringLiteral("folder in place")) {
+            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Data.ini/inside")));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("root writes into read-only folders");
+            WriteFileBytes(path, "[Main]\r\nA=1\r\n");
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        }
         TAppIni ini;
         ini.SetFileName(path);
-        QVERIFY(!ini.WriteBool(QStringLiteral("FirstStarted"), true));
-        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(ReadFileBytes(path), QByteArray("[Main]\r\nA=1\r\n"));
+        const bool written = ini.WriteBool(QStringLiteral("FirstStarted"), true);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!written);
+        if (shape == QStringLiteral("missing folder")) {
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+        } else if (shape == QStringLiteral("folder in place")) {
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Data.ini/inside"))).isDir());
+        } else {
+            QCOMPARE(ReadFileBytes(path), QByteArray("[Main]\r\nA=1\r\n"));
+        }
+        // No temporary file is left behind.
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(left, shape == QStringLiteral("missing folder") ? QStringList()
+                                                                 : QStringList{"Data.ini"});
+        // What could not be stored still reads back as it was meant while the program runs.
+        QCOMPARE(ini.ReadBool(QStringLiteral("FirstStarted"), false), true);
     }
 
     void placementRoundTrip_data()
@@ -473,10 +506,11 @@ private slots:
         QFETCH(bool, positionOnly);
         TAppIni ini;
         ini.SetFileName(IniPath());
-        ini.SaveFormPlacement({-20, 3000, 400, 500, maximised}, positionOnly, QStringLiteral("TMainForm"));
+        ini.SaveFormPlacement({-20, 3000, 400, 500, maximised}, positionOnly,
+                              QStringLiteral("TMainForm"));
         QCOMPARE(ini.ValueExists(QStringLiteral("TMainFormWidth")), !positionOnly);
-        const TPlacementRecord placed = ini.RestoreFormPlacement({10, 10, 100, 100, false}, positionOnly,
-                                                                 QStringLiteral("TMainForm"), true);
+        const TPlacementRecord placed = ini.RestoreFormPlacement(
+            {10, 10, 100, 100, false}, positionOnly, QStringLiteral("TMainForm"), true);
         QCOMPARE(placed.Top, -20);
         QCOMPARE(placed.Left, 3000);
         QCOMPARE(placed.Height, positionOnly ? 100 : 400);

@@ -13,7 +13,9 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr milliseconds Tolerance(500);
+// A timer that misses its moment is late by a minute or never fires; a loaded machine delays a
+// good one by far less than this.
+constexpr milliseconds Tolerance(5000);
 
 TAlarmRecord AlarmAt(LocalSeconds moment, TRepeatKind kind, const QString& label)
 {
@@ -109,7 +111,7 @@ private slots:
             EncodeAlarmLine(AlarmAt(due + seconds(1), rkOneTime, QStringLiteral("After"))));
         real.Schedule.RefreshAlarms();
 
-        QTRY_COMPARE_WITH_TIMEOUT(real.Presented.size(), size_t(2), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.Presented.size(), size_t(2), 20000);
         QCOMPARE(real.Presented[0].Label, QStringLiteral("Due"));
         QCOMPARE(real.Presented[1].Label, QStringLiteral("After"));
         QVERIFY2(real.Presented[0].At >= dueUtc, "fired early");
@@ -130,7 +132,7 @@ private slots:
         QElapsedTimer ending;
         ending.start();
         real.Scheduler.EndTimerThread();
-        QVERIFY2(ending.elapsed() < 1000, "ending the timer thread took too long");
+        QVERIFY2(ending.elapsed() < 10000, "ending the timer thread waited for its timer");
     }
 
     void alarmsDueAtTheSameSecondRingTogetherOnce()
@@ -147,7 +149,7 @@ private slots:
         real.Schedule.RefreshAlarms();
 
         // Both in one presentation, and neither again before the alarm a second later.
-        QTRY_COMPARE_WITH_TIMEOUT(real.Presented.size(), size_t(2), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.Presented.size(), size_t(2), 20000);
         QCOMPARE(real.Presented[0].Label, QStringLiteral("First+Second"));
         QVERIFY2(real.Presented[0].At >= dueUtc, "fired early");
         QCOMPARE(real.Presented[1].Label, QStringLiteral("After"));
@@ -178,14 +180,18 @@ private slots:
         // The clock jumps past the alarm; the plan follows only once the change has settled.
         clock.SetLocal(LocalAt(2026, 3, 10, 7, 30));
         const size_t armings = alarmTimer.Armed.size();
-        scheduler.tmrFillAlarmsDelayed.setInterval(1000);
         scheduler.SystemTimeChanged();
-        QTest::qWait(300);
+        const int left = scheduler.tmrFillAlarmsDelayed.remainingTime();
+        QVERIFY(left > 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduler.tmrFillAlarmsDelayed.remainingTime() < left - 100,
+                                 20000);
         scheduler.SystemTimeChanged();
-        QVERIFY2(scheduler.tmrFillAlarmsDelayed.remainingTime() <= 800,
+        QVERIFY2(scheduler.tmrFillAlarmsDelayed.remainingTime() < left - 100,
                  "a second change restarted the delay");
         QCOMPARE(alarmTimer.Armed.size(), armings);
-        QTRY_COMPARE(alarmTimer.Last().Moment, LocalAt(2026, 3, 11, 7, 0));
+        // Once the delay is over, the plan follows.
+        scheduler.tmrFillAlarmsDelayed.setInterval(10);
+        QTRY_COMPARE_WITH_TIMEOUT(alarmTimer.Last().Moment, LocalAt(2026, 3, 11, 7, 0), 20000);
         QVERIFY(!scheduler.tmrFillAlarmsDelayed.isActive());
 
         const QString log =

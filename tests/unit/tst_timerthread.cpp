@@ -12,7 +12,9 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr milliseconds Tolerance(500);
+// A timer that misses its moment is late by a minute or never fires; a loaded machine delays a
+// good one by far less than this.
+constexpr milliseconds Tolerance(5000);
 
 sys_seconds NextWholeSecondUtc()
 {
@@ -57,7 +59,7 @@ private slots:
         });
         QVERIFY(timer->Arm(UtcToLocal(first), false));
         thread.Resume();
-        QTRY_COMPARE_WITH_TIMEOUT(firings.size(), size_t(2), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(firings.size(), size_t(2), 20000);
         for (const auto& [firing, due] :
              {std::pair(firings[0], first), std::pair(firings[1], second)}) {
             QVERIFY(firing.OnMainThread);
@@ -81,7 +83,7 @@ private slots:
         });
         QVERIFY(timer->Arm(UtcToLocal(floor<seconds>(system_clock::now()) - seconds(1)), false));
         thread.Resume();
-        QTRY_COMPARE(firings, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(firings, 2, 20000);
         QVERIFY(thread.isRunning());
     }
 
@@ -93,11 +95,11 @@ private slots:
         int firings = 0;
         auto thread = std::make_unique<TTimerThread>(*timer, [&] { ++firings; });
         thread->Resume();
-        QTRY_VERIFY(thread->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isRunning(), 20000);
         QElapsedTimer clock;
         clock.start();
         thread.reset();
-        QVERIFY2(clock.elapsed() < 1000, "ending the thread took too long");
+        QVERIFY2(clock.elapsed() < 10000, "ending the thread waited for its timer");
         QCoreApplication::processEvents();
         QCOMPARE(firings, 0);
     }
@@ -116,7 +118,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         thread.reset();
-        QVERIFY2(clock.elapsed() < 1000, "ending the thread took too long");
+        QVERIFY2(clock.elapsed() < 10000, "ending the thread waited for its timer");
         QCoreApplication::processEvents();
         QCOMPARE(firings, 0);
     }

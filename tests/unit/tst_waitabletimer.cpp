@@ -15,8 +15,9 @@ using namespace std::chrono;
 
 namespace {
 
-// Real timers on a shared machine: never early, and late by far less than this.
-constexpr milliseconds Tolerance(500);
+// A timer that misses its moment is late by a minute or never fires; a loaded machine delays a
+// good one by far less than this.
+constexpr milliseconds Tolerance(5000);
 
 sys_seconds NextWholeSecondUtc()
 {

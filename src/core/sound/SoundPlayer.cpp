@@ -5,6 +5,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundCatalogue.h"
 #include "sound/VolumeSet.h"
+#include "support/VelLibLog.h"
 
 #include <QFileInfo>
 
@@ -99,6 +100,7 @@ void TSoundPlayer::CheckAudioDevices()
             fShowWarning(QStringLiteral("Plugin %1 could not be loaded.").arg(problem.PluginFile) +
                          AudioErrorText(AudioError::Codec));
     }
+    WriteLog(QStringLiteral("Sound devices checked"));
 }
 
 void TSoundPlayer::PlaySound(const QString& sound, bool loop, bool runOtherFiles, bool reportErrors)

@@ -137,7 +137,7 @@ std::unique_ptr<ToneOutput> OpenPulseTone()
     attributes.minreq = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(-1);
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Dawnbell", PA_STREAM_PLAYBACK, nullptr,
+    pa_simple* stream = pa_simple_new(nullptr, DAWNBELL_PRODUCT_NAME, PA_STREAM_PLAYBACK, nullptr,
                                       "Alarm beep", &sampleFormat, nullptr, &attributes, &error);
     return stream ? std::make_unique<PulseTone>(stream) : nullptr;
 }

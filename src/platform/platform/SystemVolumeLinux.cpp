@@ -120,7 +120,7 @@ private:
         if (fContext && pa_context_get_state(fContext) == PA_CONTEXT_READY)
             return true;
         Disconnect();
-        fContext = pa_context_new(pa_mainloop_get_api(fLoop), "Dawnbell");
+        fContext = pa_context_new(pa_mainloop_get_api(fLoop), DAWNBELL_PRODUCT_NAME);
         if (!fContext || pa_context_connect(fContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return false;
         const auto deadline = std::chrono::steady_clock::now() + ServerTimeout;

@@ -1,6 +1,7 @@
 #include "firing/Wakeup.h"
 
 #include "alarms/AlarmLine.h"
+#include "app/SettingsKeys.h"
 #include "lang/VelLanguages.h"
 #include "support/VelLib.h"
 #include "support/VelLibLog.h"
@@ -21,7 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int DefaultSnoozeSeconds = 540;
 constexpr int LargeLabelMaxLength = 80;
 constexpr int StackedInfoPointSize = 10;
 constexpr int AlertDisplayTimeMs = 6'000'000;
@@ -184,7 +184,7 @@ void TWakeupForm::ShowSnoozeCaption()
 
 int TWakeupForm::SnoozeSeconds() const
 {
-    const int seconds = Hooks.SnoozeSeconds ? Hooks.SnoozeSeconds() : DefaultSnoozeSeconds;
+    const int seconds = Hooks.SnoozeSeconds ? Hooks.SnoozeSeconds() : Setting::SnoozeTime.Default;
     // A damaged setting must still give a timer that fires: at least a second, and no more
     // milliseconds than the timer can hold.
     return std::clamp(seconds, 1, std::numeric_limits<int>::max() / 1000);

@@ -71,7 +71,9 @@ void TMainForm::tmrAnotherFirstFormTimer()
         CloseProgram(true);
         return;
     }
-    if (tmrAnotherFirstForm.interval() < 5000)
+    if (tmrAnotherFirstForm.interval() < 5000) {
+        WriteLog(QStringLiteral("No other instance holds the channel: this one stays"));
         tmrAnotherFirstForm.setInterval(5000);
+    }
     tmrAnotherFirstForm.start();
 }
