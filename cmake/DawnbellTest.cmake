@@ -11,7 +11,7 @@ set(DAWNBELL_TEST_SERVERS ${CMAKE_CURRENT_LIST_DIR}/../tests/support/test-server
 # One QtTest executable per class, linked against the libraries (never recompiling their
 # sources), labelled with the folder it lives in (unit, gui, e2e). Every test runs with a
 # pinned locale and time zone; gui tests use the offscreen platform. A Qt warning fails the test
-# function that caused it. e2e tests run against the real servers of the fixture
+# function that caused it. e2e and install tests run against the real servers of the fixture
 # dawnbell_servers (tests/CMakeLists.txt), which CTest starts before the first of them and stops
 # after the last, unless NO_SERVERS.
 function(dawnbell_add_test name)
@@ -20,7 +20,7 @@ function(dawnbell_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dawnbell_testsupport)
   dawnbell_fail_on_warnings(${name})
-  if(area STREQUAL "e2e" AND NOT T_NO_SERVERS)
+  if((area STREQUAL "e2e" OR area STREQUAL "install") AND NOT T_NO_SERVERS)
     add_test(NAME ${name} COMMAND ${DAWNBELL_TEST_SERVERS} run ${DAWNBELL_TEST_SERVERS_STATE} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED dawnbell_servers)
   else()

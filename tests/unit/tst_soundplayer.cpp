@@ -72,43 +72,6 @@ private slots:
         QTRY_COMPARE(fSystemVolume.Level, 40);
     }
 
-    // A sound made ready ahead starts as that very stream; any other sound, or the same one
-    // with the other loop setting, is opened as always and leaves the prepared one waiting.
-    void aPreparedSoundStartsWithoutOpeningAnything()
-    {
-        const QString bells = SoundFile(QStringLiteral("bells.wav"));
-        const QString birds = SoundFile(QStringLiteral("birds.mp3"));
-        fPlayer->PrepareSound(bells, true);
-        fPlayer->PrepareSound(bells, true);
-        QCOMPARE(fAudio.Created, QStringList{bells});
-        QCOMPARE(fPlayer->PreparedSound(), bells);
-
-        fPlayer->PlaySound(birds, true, true, false);
-        fPlayer->PlaySound(bells, false, true, false);
-        QCOMPARE(fAudio.Created, QStringList({bells, birds, bells}));
-        QCOMPARE(fPlayer->PreparedSound(), bells);
-
-        fPlayer->PlaySound(bells, true, true, false);
-        QCOMPARE(fAudio.Created.size(), 3);
-        QVERIFY(fPlayer->SoundPlaying());
-        QCOMPARE(fPlayer->PreparedSound(), QString());
-        QCOMPARE(fTones.Played.load(), 0);
-    }
-
-    // What cannot be prepared is left to the alarm, which beeps as it always did; nothing is
-    // prepared for what is not a sound file.
-    void aSoundThatCannotBePreparedStillBeeps()
-    {
-        const QString broken = SoundFile(QStringLiteral("broken.wav"));
-        fAudio.FailingFiles[broken] = AudioError::FileFormat;
-        fPlayer->PrepareSound(broken, true);
-        fPlayer->PrepareSound(SoundFile(QStringLiteral("notes.txt")), true);
-        fPlayer->PrepareSound(fSounds.filePath(QStringLiteral("missing.wav")), true);
-        QCOMPARE(fPlayer->PreparedSound(), QString());
-        fPlayer->PlaySound(broken, true, true, false);
-        QTRY_VERIFY(fTones.Played.load() > 0);
-        QVERIFY(!fPlayer->SoundPlaying());
-        fPlayer->StopSound();
     void playDurationArmsTheStop_data()
     {
         QTest::addColumn<int>("duration");
@@ -228,6 +191,45 @@ private slots:
         QCOMPARE(player.BeepThread != nullptr, beeps);
         QCOMPARE(warnings, QStringList());
         player.StopSound();
+    }
+
+    // A sound made ready ahead starts as that very stream; any other sound, or the same one
+    // with the other loop setting, is opened as always and leaves the prepared one waiting.
+    void aPreparedSoundStartsWithoutOpeningAnything()
+    {
+        const QString bells = SoundFile(QStringLiteral("bells.wav"));
+        const QString birds = SoundFile(QStringLiteral("birds.mp3"));
+        fPlayer->PrepareSound(bells, true);
+        fPlayer->PrepareSound(bells, true);
+        QCOMPARE(fAudio.Created, QStringList{bells});
+        QCOMPARE(fPlayer->PreparedSound(), bells);
+
+        fPlayer->PlaySound(birds, true, true, false);
+        fPlayer->PlaySound(bells, false, true, false);
+        QCOMPARE(fAudio.Created, QStringList({bells, birds, bells}));
+        QCOMPARE(fPlayer->PreparedSound(), bells);
+
+        fPlayer->PlaySound(bells, true, true, false);
+        QCOMPARE(fAudio.Created.size(), 3);
+        QVERIFY(fPlayer->SoundPlaying());
+        QCOMPARE(fPlayer->PreparedSound(), QString());
+        QCOMPARE(fTones.Played.load(), 0);
+    }
+
+    // What cannot be prepared is left to the alarm, which beeps as it always did; nothing is
+    // prepared for what is not a sound file.
+    void aSoundThatCannotBePreparedStillBeeps()
+    {
+        const QString broken = SoundFile(QStringLiteral("broken.wav"));
+        fAudio.FailingFiles[broken] = AudioError::FileFormat;
+        fPlayer->PrepareSound(broken, true);
+        fPlayer->PrepareSound(SoundFile(QStringLiteral("notes.txt")), true);
+        fPlayer->PrepareSound(fSounds.filePath(QStringLiteral("missing.wav")), true);
+        QCOMPARE(fPlayer->PreparedSound(), QString());
+        fPlayer->PlaySound(broken, true, true, false);
+        QTRY_VERIFY(fTones.Played.load() > 0);
+        QVERIFY(!fPlayer->SoundPlaying());
+        fPlayer->StopSound();
     }
 
     void theEndOfTheProgramStillRestoresTheLevel()
