@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
@@ -177,7 +178,12 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    // A build folder under /tmp goes out of sight with the fresh /tmp: the program is copied
+    // from it through a descriptor opened before.
+    const int built = ::open(qgetenv("DAWNBELL_PORTABLE_DIR").constData(), O_PATH | O_DIRECTORY);
     const bool privateTmp = MakePrivateTmp();
+    if (built >= 0)
+        qputenv("DAWNBELL_PORTABLE_DIR", "/proc/self/fd/" + QByteArray::number(built));
     QCoreApplication app(argc, argv);
     TestHandoffFoldersE2E test(privateTmp);
     QTEST_SET_MAIN_SOURCE_PATH

@@ -28,6 +28,9 @@ class TestSoundPlayer : public QObject
 private slots:
     void init()
     {
+        fAudio.Created.clear();
+        fAudio.FailingFiles.clear();
+        fTones.Played = 0;
         fSystemVolume.Level = 40;
         fSystemVolume.Muted = true;
         fVolume = std::make_unique<TVolumeSet>(fSystemVolume);

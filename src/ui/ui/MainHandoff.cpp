@@ -62,8 +62,10 @@ void TMainForm::tmrAnotherFirstFormTimer()
         ListenForInstances();
     // Holding the channel settles it: any later copy meets this one and gives way, so there is
     // nothing left to watch for.
-    if (fPlatform.Instances->Listening())
+    if (fPlatform.Instances->Listening()) {
+        WriteLog(QStringLiteral("No other instance holds the channel: this one stays"));
         return;
+    }
     FindRunningInstances(fFrame, *fPlatform.Instances, true);
     if (fFrame.Handoff.LowerInstanceFound) {
         WriteLog(QStringLiteral("Another instance runs: this one ends"));
