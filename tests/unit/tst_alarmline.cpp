@@ -335,6 +335,26 @@ private slots:
             << LegacyLine(QStringLiteral("-100"), QStringLiteral("1111111111111   10"),
                           QStringLiteral("Neg"), QStringLiteral("Phone"))
             << negative;
+
+        // The fixed columns count UTF-16 units: a character outside the basic plane may stand
+        // across a column's edge, and its halves could never be written to a UTF-8 file.
+        const QString bell = QString::fromUtf16(u"\U0001F514");
+        const QString flags = QStringLiteral("1111111111111   10");
+        TAlarmRecord cutAtStart = fallback;
+        cutAtStart.Time = hours(7);
+        cutAtStart.Label = QStringLiteral("\uFFFDBell");
+        QTest::addRow("a character cut by the label's first column")
+            << QStringLiteral("0420") + flags + QStringLiteral("   ") + bell.front() +
+                   (bell.back() + QStringLiteral("Bell")).leftJustified(300, u' ') +
+                   QStringLiteral("Phone1")
+            << cutAtStart;
+        TAlarmRecord cutAtEnd = cutAtStart;
+        cutAtEnd.Label = QString(299, u'x') + QChar(QChar::ReplacementCharacter);
+        cutAtEnd.Sound = QStringLiteral("\uFFFDPhone1");
+        QTest::addRow("a character cut by the label's last column")
+            << QStringLiteral("0420") + flags + QStringLiteral("    ") + QString(299, u'x') + bell +
+                   QStringLiteral("Phone1")
+            << cutAtEnd;
     }
     void legacyLines()
     {

@@ -1,6 +1,7 @@
 #include "alarms/AlarmLine.h"
 
 #include "alarms/NextOccurrence.h"
+#include "support/TextFile.h"
 #include "support/VelLib.h"
 
 #include <algorithm>
@@ -369,6 +370,8 @@ TAlarmRecord DecodeLegacyAlarmLine(const QString& line, const Clock& clock)
     alarm.Time = ReadLegacyTime(line);
     ReadFlagBlock(alarm, line, LegacyBase);
     alarm.Label = UnescapeLineBreaks(TrimBlanks(Slice(line, 27, 300)));
+    // The fixed columns count UTF-16 units, so they may cut a character in two.
+    ReplaceUnpairedSurrogates(alarm.Label);
     const qsizetype soundEnd = line.indexOf(QStringLiteral("<Alarm"));
     const qsizetype soundStart = 326;
     if (line.size() > soundStart) {
@@ -376,6 +379,7 @@ TAlarmRecord DecodeLegacyAlarmLine(const QString& line, const Clock& clock)
         if (end > soundStart)
             alarm.Sound = TrimBlanks(QStringView(line).mid(soundStart, end - soundStart));
     }
+    ReplaceUnpairedSurrogates(alarm.Sound);
     alarm.SkipDateTime = ReadSkipDateTime(line, clock);
     return alarm;
 }

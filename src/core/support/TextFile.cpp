@@ -23,18 +23,9 @@ QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    // The UTF-16 decoders pass half a surrogate pair through, which no UTF-8 file can hold: it
-    // would come back from the next write as "?". Marked as replaced it stays what it is, and
-    // the text reads as damaged, like broken UTF-8 does.
-    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                ++i;
-            else if (c.isSurrogate())
-                text[i] = QChar::ReplacementCharacter;
-        }
-    }
+    // The UTF-16 decoders pass half a surrogate pair through.
+    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE)
+        ReplaceUnpairedSurrogates(text);
     return text;
 }
 
@@ -114,6 +105,17 @@ QString DecodeWindows1252(const QByteArray& bytes)
         text.append(byte >= 0x80 && byte < 0xA0 ? QChar(Cp1252High[byte - 0x80]) : QChar(byte));
     }
     return text;
+}
+
+void ReplaceUnpairedSurrogates(QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
 }
 
 TDecodedText DecodeText(const QByteArray& bytes)

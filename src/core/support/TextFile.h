@@ -41,6 +41,10 @@ struct TDecodedText
 /// @return the text of the bytes, its encoding taken from the byte-order mark; without one,
 /// UTF-16 when zero bytes show it, UTF-8 when the bytes are valid UTF-8, else Windows-1252
 TDecodedText DecodeText(const QByteArray& bytes);
+
+/// Half a surrogate pair, which no UTF-8 file can hold (it would come back from the next write
+/// as "?"), becomes the replacement character: the text reads as damaged, like broken UTF-8.
+void ReplaceUnpairedSurrogates(QString& text);
 /// @return whether the decoded text is text at all: no zero characters, no control characters
 /// other than tab and line breaks, nothing the decoder had to replace
 bool IsPlainText(QStringView text);
