@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <ctime>
@@ -38,4 +39,13 @@ void ClearScratchFolder()
     QDir dir(ScratchFolder());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
+}
+
+QString ScratchFileOf(const QString& name, const QByteArray& bytes)
+{
+    ClearScratchFolder();
+    const QString path = ScratchFolder() + u'/' + name;
+    QFile file(path);
+    Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return path;
 }

@@ -40,6 +40,10 @@ const QString& ScratchFolder();
 /// Empties the scratch folder, which a reader may have filled with copies or temporaries.
 void ClearScratchFolder();
 
+/// Empties the scratch folder and writes the bytes into a file of it.
+/// @return the file's path
+QString ScratchFileOf(const QString& name, const QByteArray& bytes);
+
 inline QByteArray InputBytes(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

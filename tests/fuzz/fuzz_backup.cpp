@@ -6,8 +6,6 @@
 #include "alarms/WaitableTimer.h"
 #include "app/AlarmListStorage.h"
 
-#include <QFile>
-
 namespace {
 
 class TStillTimer final : public WaitableTimer
@@ -29,13 +27,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     PinTimeZone();
-    ClearScratchFolder();
     const QByteArray bytes = InputBytes(data, size);
-    const QString fileName = ScratchFolder() + QStringLiteral("/backup.alm");
-    {
-        QFile file(fileName);
-        Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
+    const QString fileName = ScratchFileOf(QStringLiteral("backup.alm"), bytes);
     const TFixedClock clock;
     TStillTimer alarmTimer;
     TStillTimer wakeTimer;

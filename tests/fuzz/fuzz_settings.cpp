@@ -7,8 +7,6 @@
 #include "app/AppIniClass.h"
 #include "support/TextFile.h"
 
-#include <QFile>
-
 namespace {
 
 void ReadSettings(const TAppIni& ini)
@@ -34,13 +32,8 @@ void ReadSettings(const TAppIni& ini)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     PinTimeZone();
-    ClearScratchFolder();
     const QByteArray bytes = InputBytes(data, size);
-    const QString fileName = ScratchFolder() + QStringLiteral("/Data.ini");
-    {
-        QFile file(fileName);
-        Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
+    const QString fileName = ScratchFileOf(QStringLiteral("Data.ini"), bytes);
     const TFixedClock clock;
     // An item is one line of the file, and the holes a damaged index leaves are never more
     // than the items present.

@@ -179,13 +179,6 @@ bool TAppIni::WriteFile()
     // With a long alarm list every write costs a megabyte: one that changes nothing is left out.
     if (!fChanged && QFileInfo::exists(fFileName))
         return true;
-    return WriteFileNow();
-}
-
-bool TAppIni::WriteFileNow()
-{
-    if (fFileName.isEmpty() || fWritesBlocked)
-        return false;
     ++fFileWrites;
     const TWriteResult result = WriteTextFileAtomically(fFileName, Compose());
     // A failed write leaves the document changed, so the next one tries again.

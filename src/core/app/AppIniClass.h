@@ -147,8 +147,6 @@ private:
     /// Writes the document when it differs from the file (or the file is gone), unless writes
     /// are deferred.
     bool WriteFile();
-    /// Writes the document as it stands, whatever the file holds.
-    bool WriteFileNow();
     /// @return the entries of the list's items present under the prefix, in index order
     std::vector<std::pair<int, std::size_t>> ListItems(const QString& prefix) const;
 
