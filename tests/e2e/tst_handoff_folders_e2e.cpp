@@ -36,22 +36,6 @@ QString TakenTmpFolder()
     return QStringLiteral("/tmp/dawnbell-%1").arg(::geteuid());
 }
 
-// Sets an environment variable of the test and its programs for one scope.
-class TScopedVariable
-{
-public:
-    TScopedVariable(const char* name, const QByteArray& value) : fName(name)
-    {
-        qputenv(name, value);
-    }
-    ~TScopedVariable() { qunsetenv(fName); }
-    TScopedVariable(const TScopedVariable&) = delete;
-    TScopedVariable& operator=(const TScopedVariable&) = delete;
-
-private:
-    const char* fName;
-};
-
 bool GiveToNobody(const QString& path)
 {
     return ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;

@@ -50,24 +50,6 @@ int FileMode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-// Sets an environment variable of the test process for one scope, so that the socket path the
-// test computes is the one the program computes.
-class TScopedVariable
-{
-public:
-    TScopedVariable(const char* name, const QByteArray& value) : fName(name), fOld(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~TScopedVariable() { qputenv(fName, fOld); }
-    TScopedVariable(const TScopedVariable&) = delete;
-    TScopedVariable& operator=(const TScopedVariable&) = delete;
-
-private:
-    const char* fName;
-    QByteArray fOld;
-};
-
 } // namespace
 
 // Real processes of the built program, each copy in its own portable folder: a second start

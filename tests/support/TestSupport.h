@@ -33,6 +33,32 @@ QByteArray ReadFileBytes(const QString& fileName);
 /// Writes bytes to a file, replacing it; fails the test when that is impossible.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
 
+/// Sets an environment variable of the test and the programs it starts for one scope, and puts
+/// back what was there (or nothing) at its end.
+class TScopedVariable
+{
+public:
+    TScopedVariable(const char* name, const QByteArray& value)
+        : fName(name), fWasSet(qEnvironmentVariableIsSet(name)), fOld(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~TScopedVariable()
+    {
+        if (fWasSet)
+            qputenv(fName, fOld);
+        else
+            qunsetenv(fName);
+    }
+    TScopedVariable(const TScopedVariable&) = delete;
+    TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+private:
+    const char* fName;
+    bool fWasSet;
+    QByteArray fOld;
+};
+
 /// A small file system in memory on a temporary folder, seen by this process (and what it
 /// starts) only: the first one moves the process into a mount namespace of its own.
 class TPrivateTmpfs
